@@ -1,0 +1,46 @@
+#pragma once
+// The HID device library's interface: seven functions with C linkage and two callbacks.
+// The program links the real library (libtelyolu_hid.so, on hidapi and libudev); tests
+// link a fake with the same functions. Both callbacks run on the user-interface thread.
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#pragma pack(push, 1)
+// One report: the report id and 64 data bytes.
+typedef struct THIDReport {
+    uint8_t ReportID;
+    uint8_t Data[64];
+} THIDReport;
+#pragma pack(pop)
+
+// An input report arrived from the open device; its first length data bytes are valid.
+typedef void (*THIDReceiveCallBack)(THIDReport report, uint8_t length);
+// A USB device was attached or removed.
+typedef void (*TUSBEventCallBack)(void);
+
+// Takes a fresh inventory of the HID devices present; the count.
+uint8_t HIDscanForDevices(void);
+// Opens the device at that index of the inventory (the order of FindHIDDevices); non-zero
+// means open.
+uint8_t HIDopenDevice(uint8_t index);
+void HIDcloseDevice(void);
+// Sends one report; the number of data bytes taken from the front of the caller's pending
+// data (a device whose output report is shorter than 64 data bytes takes its own length),
+// 0 on failure.
+uint8_t HIDwriteDevice(THIDReport report);
+// Fills a 1224-byte buffer with what the library knows of the device (layout its own).
+void HIDGetDeviceInfo(uint8_t index, void* buffer);
+void HIDsetEventHandler(THIDReceiveCallBack handler);
+void USBsetEventHandler(TUSBEventCallBack handler);
+
+// Beyond the original seven: the errno of the last failed HIDopenDevice (EACCES when the
+// user lacks the rights to the device node), 0 after a successful one.
+int HIDlastOpenError(void);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,10 @@
+#pragma once
+// The application object: the last net for an exception that escapes an event handler.
+
+#include <QApplication>
+
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// Every message box, input box and the general error box go through one interface,
+// so tests can put a recorder in place and no modal box can hang them.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+class TDialogs {
+public:
+    virtual ~TDialogs() = default;
+    // A message box with an OK button.
+    virtual void ShowMessage(const QString& text) = 0;
+    // The input box: true and the answer in value when accepted; value unchanged otherwise.
+    virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
+    // The general error box: an error that ended a user action.
+    virtual void ShowException(const QString& text) = 0;
+};
+
+// The dialogs in use; the Qt message boxes unless a test installed others.
+TDialogs& Dialogs();
+// Installs replacement dialogs (not owned); nullptr restores the Qt ones.
+void SetDialogs(TDialogs* dialogs);
+// The window that message boxes are centred on.
+void SetDialogParent(QWidget* parent);
+
+// Runs one user action; an exception that escapes it ends in the general error box
+// with its text, and the program goes on.
+void Guarded(const std::function<void()>& action);

@@ -1,0 +1,122 @@
+#pragma once
+// TComPort: a non-visual component that owns one serial port. It opens the port with the
+// chosen line settings, runs a worker thread (TCommThread) that sleeps in poll() until the
+// port has something to say, hands each event to the thread the component lives on (the
+// user-interface thread) and blocks until it has been handled there; received bytes reach
+// ReceiveCallBack as text, one character per byte (code = byte). Send writes the low 8 bits
+// of each character, never blocking the caller.
+
+#include "platform/Exceptions.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TCommThread;
+class TSerialDevice;
+
+class EComError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum TParity : uint8_t { ptNONE, ptODD, ptEVEN, ptMARK, ptSPACE };
+enum TStopBit : uint8_t { sbONE, sbONE5, snTWO };
+enum TReceiveMode : uint8_t { rmRAW, rmTERM };
+
+using TReceiveProc = std::function<void(const QString& Data)>;
+using TReceiveNotify = std::function<void(uint32_t CharsReceived)>;
+using TLineEventNotify = std::function<void(uint32_t EventWord, uint32_t ModemStatus)>;
+using TStatusChanged = std::function<void(bool Status)>;
+using TNotifyEvent = std::function<void(QObject* Sender)>;
+
+// Event bits and modem status bits, as the original API numbers them.
+constexpr uint32_t EV_RXCHAR = 0x0001;
+constexpr uint32_t EV_CTS = 0x0008;
+constexpr uint32_t EV_DSR = 0x0010;
+constexpr uint32_t EV_RLSD = 0x0020;
+constexpr uint32_t EV_ERR = 0x0080;
+constexpr uint32_t EV_RING = 0x0100;
+constexpr uint32_t MS_CTS_ON = 0x0010;
+constexpr uint32_t MS_DSR_ON = 0x0020;
+constexpr uint32_t MS_RING_ON = 0x0040;
+constexpr uint32_t MS_RLSD_ON = 0x0080;
+
+class TComPort : public QObject {
+    Q_OBJECT
+public:
+    explicit TComPort(QObject* AOwner = nullptr);
+    ~TComPort() override;
+
+    void Open();
+    void Close();
+    void Send(const QString& Data);
+    void SetDTR(bool Status);
+    void SetRTS(bool Status);
+    bool IsOpen() const { return FOpen; }
+
+    QString Port() const { return FPortID; }
+    void SetPort(const QString& value) { FPortID = value; }
+    uint32_t Baud() const { return FBaud; }
+    void SetBaud(uint32_t value) { FBaud = value; }
+    uint8_t DataBits() const { return FDataBits; }
+    void SetDataBits(uint8_t value) { FDataBits = value; }
+    TParity Parity() const { return FParity; }
+    void SetParity(TParity value) { FParity = value; }
+    TStopBit StopBits() const { return FStopBits; }
+    void SetStopBits(TStopBit value) { FStopBits = value; }
+    uint32_t WinQSizeIn() const { return FWinQSizeIn; }
+    void SetWinQSizeIn(uint32_t value) { FWinQSizeIn = value; }
+    uint32_t WinQSizeOut() const { return FWinQSizeOut; }
+    void SetWinQSizeOut(uint32_t value) { FWinQSizeOut = value; }
+    TReceiveMode ReceiveMode() const { return FReceiveMode; }
+    void SetReceiveMode(TReceiveMode value) { FReceiveMode = value; }
+    // "#13#10" form; writing raises EComError on a malformed or empty value.
+    QString Terminator() const;
+    void SetTerminator(const QString& value);
+
+    // Callbacks; an unassigned one is skipped.
+    TNotifyEvent OnPortOpen;
+    TNotifyEvent OnPortClose;
+    TReceiveProc ReceiveCallBack;
+    TStatusChanged OnCTSChanged;
+    TStatusChanged OnDSRChanged;
+    TStatusChanged OnRingChanged;
+    TStatusChanged OnRLSDChanged;
+    TNotifyEvent OnError;
+
+    static QString NextToken(QString& s, QChar Separator);
+    static QString ParityToStr(TParity ParityMember);
+    static QString StopbToStr(TStopBit Stopmember);
+    // 255 when the text names no member.
+    static uint8_t StrToParity(const QString& sParity);
+    static uint8_t StrToStopb(const QString& sStopBit);
+
+    // Tests put a fake device behind the port layer; nullptr restores the real one.
+    using TDeviceFactory = std::function<std::unique_ptr<TSerialDevice>()>;
+    static void SetDeviceFactory(TDeviceFactory factory);
+
+private:
+    void CommReceive(uint32_t CharsReceived);
+    void CommLineEvent(uint32_t EventWord, uint32_t ModemStatus);
+
+    QString FPortID = QStringLiteral("COM1");
+    uint32_t FBaud = 9600;
+    uint8_t FDataBits = 8;
+    TParity FParity = ptNONE;
+    TStopBit FStopBits = sbONE;
+    TReceiveMode FReceiveMode = rmRAW;
+    std::unique_ptr<TCommThread> ComThread;
+    bool FOpen = false;
+    uint32_t FWinQSizeIn = 8192;
+    uint32_t FWinQSizeOut = 8192;
+    QString FTerminator = QStringLiteral("\r\n");
+    QString RxBuf;
+};
+
+// The serial device nodes that exist and can be opened exclusively now, as device paths
+// that Open accepts, appended to list in natural order (ttyUSB2 before ttyUSB10).
+// devDir is where to look (the machine's /dev by default; tests give a folder of their own).
+void ListComPorts(QStringList* list, const QString& devDir = QStringLiteral("/dev"));

@@ -1,0 +1,61 @@
+#pragma once
+// The receive log: a view of the program's own over an append-only store of text
+// (LogStore) with an index of line starts. Appending costs in proportion to what is
+// appended, never to the size of the log; the view wraps lines at its width, lays out and
+// paints only the rows in sight, and coalesces repaints during a flood to the screen rate.
+// Monospaced font. Scrolls with wheel and bar, selects with mouse and keyboard,
+// Ctrl+A selects all, Ctrl+C copies.
+//
+// Line model (that of a memo): AddLine puts text on a new line at the end; AppendText
+// continues the last line (on an empty log it starts the first). A CR LF, a lone LF or a
+// lone CR inside the text breaks the line (a CR at the end of one append and an LF at the
+// start of the next count as one break).
+
+#include <QAbstractScrollArea>
+#include <memory>
+
+class TLogStore;
+
+class TLogView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TLogView(QWidget* parent = nullptr);
+    ~TLogView() override;
+
+    void AddLine(QStringView text);
+    void AppendText(QStringView text);
+    void Clear();
+    // Brings the last line into view (at the next repaint; cheap to call per chunk).
+    void ScrollToEnd();
+
+    qsizetype LineCount() const;
+    QString Line(qsizetype index) const;
+    // The whole text, lines joined with "\n" (tests and copying).
+    QString Text() const;
+    // Characters stored, line breaks not counted.
+    qsizetype Length() const;
+
+    int FontPointSize() const;
+    void SetFontPointSize(int size);
+
+    void SelectAll();
+    QString SelectedText() const;
+    void CopyToClipboard() const;
+
+    const TLogStore& Store() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct TPrivate;
+    std::unique_ptr<TPrivate> d;
+};
