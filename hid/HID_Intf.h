@@ -15,7 +15,29 @@ typedef struct THIDReport {
     uint8_t ReportID;
     uint8_t Data[64];
 } THIDReport;
+
+// What HIDGetDeviceInfo writes into its 1224-byte buffer. Texts are UTF-8, zero-terminated and
+// cut at a character boundary to fit; a device the library cannot name leaves it all zero.
+typedef struct THIDDeviceInfo {
+    char DevicePath[256];        // offset 0
+    uint16_t VendorID;           // 256
+    uint16_t ProductID;          // 258
+    uint16_t VersionNumber;      // 260
+    uint16_t OutputReportLength; // 262, bytes, report id byte included; 0 when none
+    uint16_t InputReportLength;  // 264, likewise
+    uint8_t UsesReportIds;       // 266
+    uint8_t Opened;              // 267, the node opened; the ids and texts are read only then
+    uint8_t Reserved1[4];        // 268
+    char Manufacturer[256];      // 272
+    char Product[256];           // 528
+    char SerialNumber[256];      // 784, empty when the device gives none
+    uint8_t Reserved2[184];      // 1040..1223
+} THIDDeviceInfo;
 #pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(THIDDeviceInfo) == 1224, "HIDGetDeviceInfo fills exactly 1224 bytes");
+#endif
 
 // An input report arrived from the open device; its first length data bytes are valid.
 typedef void (*THIDReceiveCallBack)(THIDReport report, uint8_t length);
@@ -32,7 +54,7 @@ void HIDcloseDevice(void);
 // data (a device whose output report is shorter than 64 data bytes takes its own length),
 // 0 on failure.
 uint8_t HIDwriteDevice(THIDReport report);
-// Fills a 1224-byte buffer with what the library knows of the device (layout its own).
+// Fills a 1224-byte buffer with what the library knows of the device: a THIDDeviceInfo.
 void HIDGetDeviceInfo(uint8_t index, void* buffer);
 void HIDsetEventHandler(THIDReceiveCallBack handler);
 void USBsetEventHandler(TUSBEventCallBack handler);

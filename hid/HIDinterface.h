@@ -7,9 +7,10 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 struct THIDDeviceRecord {
-    QByteArray DevicePath;          // e.g. "/dev/hidraw3"
+    QByteArray DevicePath;           // e.g. "/dev/hidraw3"
     uint16_t OutputReportLength = 0; // bytes, report id included; 0 when not read
     int Handle = -1;
     uint16_t VendorID = 0;
@@ -37,3 +38,8 @@ void ReadHIDDeviceInfo(const QByteArray& path, THIDDeviceRecord& record);
 // Where enumeration looks: the sysfs root ("/sys" by default) and the device folder
 // ("/dev"). Tests point both at a fixture folder.
 void SetHIDEnumerationRoots(const QString& sysRoot, const QString& devRoot);
+
+// How enumeration opens a device node for reading and writing: a descriptor, or -1 with
+// errno set. Tests stand in a refusal (EACCES) this way, which file modes cannot do for
+// root; an empty function restores open(2).
+void SetHIDNodeOpener(std::function<int(const QByteArray& path)> opener);

@@ -10,6 +10,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,6 +103,10 @@ public:
 private:
     void CommReceive(uint32_t CharsReceived);
     void CommLineEvent(uint32_t EventWord, uint32_t ModemStatus);
+    void ServeHandOff();
+    void PortGone(uint64_t generation);
+    bool ReadReceived(TCommThread& thread, uint32_t count, QString& text);
+    void DeliverFirstLine(const QString& text, const TReceiveProc& receive);
 
     QString FPortID = QStringLiteral("COM1");
     uint32_t FBaud = 9600;
@@ -108,12 +114,20 @@ private:
     TParity FParity = ptNONE;
     TStopBit FStopBits = sbONE;
     TReceiveMode FReceiveMode = rmRAW;
-    std::unique_ptr<TCommThread> ComThread;
+    // Shared so that a callback that closes the port does not free the worker's object
+    // under the hand-off that called it.
+    std::shared_ptr<TCommThread> ComThread;
     bool FOpen = false;
     uint32_t FWinQSizeIn = 8192;
     uint32_t FWinQSizeOut = 8192;
     QString FTerminator = QStringLiteral("\r\n");
     QString RxBuf;
+    // Leading part of RxBuf known to hold no start of FTerminator.
+    qsizetype FRxSearched = 0;
+    // Tells a late "port gone" notice of an earlier opening from the current one.
+    uint64_t FGeneration = 0;
+    std::array<char, 8193> FRxBuffer{};
+    std::array<char, 8092> FTxBuffer{};
 };
 
 // The serial device nodes that exist and can be opened exclusively now, as device paths

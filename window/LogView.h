@@ -14,6 +14,7 @@
 #include <QAbstractScrollArea>
 #include <memory>
 
+class QMenu;
 class TLogStore;
 
 class TLogView : public QAbstractScrollArea {
@@ -44,6 +45,15 @@ public:
 
     const TLogStore& Store() const;
 
+    // Characters per row at the current width and font, and the rows all lines take.
+    qsizetype Columns() const;
+    qint64 RowCount() const;
+    // The lines of the first and the last row in sight (-1 on an empty log).
+    qsizetype FirstVisibleLine() const;
+    qsizetype LastVisibleLine() const;
+    // The menu of the right button: "Kopyala" and "Tümünü Seç".
+    QMenu* CreateContextMenu(QWidget* parent);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -54,6 +64,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct TPrivate;

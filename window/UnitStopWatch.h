@@ -14,7 +14,10 @@ public:
     };
 
     explicit TStopWatch(bool startOnCreate = false);
-    // With a counter of the caller's (tests); without frequency, the millisecond clock.
+    // With a counter of the caller's (tests). A counter without Frequency, or whose
+    // Frequency gives 0 or less, is no high-resolution counter: the watch then counts
+    // milliseconds (frequency 1000) with the counter's Read when it has one, else with
+    // MillisecondCounter's.
     TStopWatch(bool startOnCreate, TCounter counter);
 
     void Start();
@@ -27,7 +30,8 @@ public:
     int64_t ElapsedMiliseconds() const;
     QString Elapsed() const;
 
-    // The steady clock in nanoseconds (frequency 1e9), and the millisecond fallback.
+    // The steady clock in nanoseconds (frequency 1e9), and the millisecond fallback, a
+    // steady millisecond count whose Frequency gives 0 (it is no high-resolution counter).
     static TCounter HighResolutionCounter();
     static TCounter MillisecondCounter();
 

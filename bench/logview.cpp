@@ -1,0 +1,230 @@
+// Floods a shown receive log the way a fast device does and prints what it costs:
+// throughput, whether appending slows down as the log grows, how long the event loop is
+// kept waiting, and the peak memory per character of log text.
+//
+//   bench_logview [megabytes [scenario]]   (default 64 and all; a megabyte here is 2^20
+//   characters; BENCH_LOGVIEW_ALL_MB=1 prints the cost of every MB)
+//
+// Goals: >= 30 M characters/s, last MB at most 1.5 x the first, no gap between two
+// processed events over 100 ms, at most 3 bytes per character at peak.
+
+#include "window/LogView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kMB = qint64(1) << 20;
+
+struct TScenario {
+    const char* name;
+    QString chunk;
+    bool newLine;
+};
+
+QString HexChunk(int bytes) {
+    QString text;
+    text.reserve(bytes * 3);
+    for (int i = 0; i < bytes; ++i)
+        text += QStringLiteral("%1 ").arg((i * 37 + 11) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+// Lines of a device's chatter, about 70 characters each, CR LF at their ends.
+QString TextChunk(int chars) {
+    QString text;
+    int line = 0;
+    while (text.size() < chars) {
+        text += QStringLiteral("T=%1 ADC0=0512 ADC1=1023 STATUS=OK Çalışıyor; ölçüm #%2\r\n")
+                    .arg(line * 17 % 10000, 5, 10, QLatin1Char('0'))
+                    .arg(line);
+        ++line;
+    }
+    text.truncate(chars);
+    return text;
+}
+
+qint64 StatusKiB(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Writing 5 to clear_refs starts a new peak, so each scenario measures its own.
+void ResetPeakMemory() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+struct TResult {
+    double seconds = 0;
+    double appendSeconds = 0;   // inside AddLine / AppendText / ScrollToEnd
+    std::vector<double> mbCost; // seconds for each MB, index 0 = the first
+    double longestGapMs = 0;
+    qint64 peakKiB = 0;
+    qint64 baseKiB = 0;
+    qint64 chars = 0;
+};
+
+// Stamps the event loop every millisecond; the longest time between two stamps is the
+// longest the window would have been unresponsive.
+class TGapMeter {
+public:
+    TGapMeter() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void Start() {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        timer_.start();
+    }
+    double LongestMs() {
+        timer_.stop();
+        return std::max(longest_, clock_.nsecsElapsed() - last_) / 1e6;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+TResult Flood(const TScenario& scenario, qint64 megabytes) {
+    TLogView view;
+    view.resize(810, 307);
+    view.show();
+    // The first paints load fonts and glyphs; that is no part of any MB's cost.
+    view.AddLine(scenario.chunk);
+    view.ScrollToEnd();
+    QElapsedTimer warmUp;
+    warmUp.start();
+    while (warmUp.elapsed() < 100)
+        QCoreApplication::processEvents();
+    view.Clear();
+    QCoreApplication::processEvents();
+
+    TResult result;
+    result.baseKiB = StatusKiB("VmRSS:");
+    ResetPeakMemory();
+    TGapMeter gaps;
+    QElapsedTimer clock;
+    clock.start();
+    gaps.Start();
+    const qint64 target = megabytes * kMB;
+    qint64 lastMark = 0;
+    qint64 insideLog = 0;
+    while (view.Length() < target) {
+        const qint64 before = clock.nsecsElapsed();
+        if (scenario.newLine)
+            view.AddLine(scenario.chunk);
+        else
+            view.AppendText(scenario.chunk);
+        view.ScrollToEnd();
+        insideLog += clock.nsecsElapsed() - before;
+        QCoreApplication::processEvents();
+        while (view.Length() >= qint64(result.mbCost.size() + 1) * kMB) {
+            const qint64 now = clock.nsecsElapsed();
+            result.mbCost.push_back((now - lastMark) / 1e9);
+            lastMark = now;
+        }
+    }
+    result.seconds = clock.nsecsElapsed() / 1e9;
+    result.appendSeconds = insideLog / 1e9;
+    result.longestGapMs = gaps.LongestMs();
+    result.peakKiB = StatusKiB("VmHWM:");
+    result.chars = view.Length();
+    return result;
+}
+
+// One MB's cost is a few milliseconds, so a repaint falling into it weighs a lot; the
+// median of the eight MBs ending at the one asked for keeps that noise out of the ratio.
+double CostAround(const std::vector<double>& costs, qint64 mb) {
+    if (mb < 1 || mb > qint64(costs.size()))
+        return 0;
+    const qint64 from = std::max<qint64>(0, mb - 8);
+    std::vector<double> window(costs.begin() + from, costs.begin() + mb);
+    std::nth_element(window.begin(), window.begin() + window.size() / 2, window.end());
+    return window[window.size() / 2];
+}
+
+void Report(const TScenario& scenario, const TResult& r) {
+    std::printf("\n%s (chunk %lld characters, %s)\n", scenario.name,
+                static_cast<long long>(scenario.chunk.size()),
+                scenario.newLine ? "AddLine" : "AppendText");
+    std::printf("  %.1f M characters in %.2f s: %.1f M characters/s with the event loop; the "
+                "log's own calls took %.2f s: %.1f M characters/s\n",
+                r.chars / 1e6, r.seconds, r.chars / r.seconds / 1e6, r.appendSeconds,
+                r.chars / r.appendSeconds / 1e6);
+    const double first = r.mbCost.empty() ? 0 : r.mbCost.front();
+    std::printf("  cost of MB 1: %.2f ms\n", first * 1e3);
+    std::vector<qint64> marks;
+    for (qint64 mb : {qint64(16), qint64(64), qint64(r.mbCost.size())})
+        if (mb >= 2 && mb <= qint64(r.mbCost.size()) &&
+            std::find(marks.begin(), marks.end(), mb) == marks.end())
+            marks.push_back(mb);
+    for (qint64 mb : marks) {
+        const double last = r.mbCost[size_t(mb - 1)];
+        const double median = CostAround(r.mbCost, mb);
+        const double firstMedian = CostAround(r.mbCost, std::min<qint64>(8, mb));
+        std::printf("  cost of MB %lld: %.2f ms, ratio %.2f to MB 1 (median of 8: %.2f ms, "
+                    "ratio %.2f to the first 8)\n",
+                    static_cast<long long>(mb), last * 1e3, first > 0 ? last / first : 0,
+                    median * 1e3, firstMedian > 0 ? median / firstMedian : 0);
+    }
+    std::printf("  longest gap between processed events: %.1f ms\n", r.longestGapMs);
+    std::printf("  peak memory %.1f MiB: %.2f bytes/character; above the %.1f MiB before the "
+                "flood: %.2f bytes/character\n",
+                r.peakKiB / 1024.0, r.peakKiB * 1024.0 / r.chars, r.baseKiB / 1024.0,
+                (r.peakKiB - r.baseKiB) * 1024.0 / r.chars);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const qint64 megabytes = argc > 1 ? std::max(1LL, QByteArray(argv[1]).toLongLong()) : 64;
+    const std::vector<TScenario> scenarios = {
+        {"Hex form, lines appended: the whole log is one line", HexChunk(4096), false},
+        {"Hex form, each chunk a new line", HexChunk(4096), true},
+        {"Text form, CR LF inside, appended", TextChunk(4096), false},
+        {"Text form, each chunk a new line", TextChunk(4096), true},
+        {"Hex form, small chunks appended (one line)", HexChunk(64), false},
+        {"Text form, small chunks, each a new line", TextChunk(64), true},
+    };
+    std::printf("Receive log flood, %lld MB (2^20 characters) per scenario, view 810 x 307\n",
+                static_cast<long long>(megabytes));
+    const int only = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
+    for (size_t i = 0; i < scenarios.size(); ++i) {
+        if (only > 0 && size_t(only) != i + 1)
+            continue;
+        const TResult result = Flood(scenarios[i], megabytes);
+        Report(scenarios[i], result);
+        if (qEnvironmentVariableIsSet("BENCH_LOGVIEW_ALL_MB"))
+            for (size_t mb = 0; mb < result.mbCost.size(); ++mb)
+                std::printf("    MB %zu: %.2f ms\n", mb + 1, result.mbCost[mb] * 1e3);
+    }
+    return 0;
+}

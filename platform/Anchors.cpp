@@ -1,0 +1,112 @@
+#include "platform/Anchors.h"
+
+#include <QEvent>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// Watches one parent: remembers each anchored child's distances and applies them on resize.
+class TAnchorKeeper : public QObject {
+public:
+    explicit TAnchorKeeper(QWidget* parent) : QObject(parent), FParent(parent) {
+        parent->installEventFilter(this);
+    }
+
+    void Add(QWidget* child, TAnchors anchors) {
+        FItems[child] = {anchors, {}, {}};
+        Remember(child);
+        child->installEventFilter(this);
+        connect(child, &QObject::destroyed, this, [this, child] { FItems.remove(child); });
+    }
+
+    TAnchors Get(const QWidget* child) const {
+        auto it = FItems.find(const_cast<QWidget*>(child));
+        return it == FItems.end() ? akDefault : it->anchors;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == FParent && event->type() == QEvent::Resize) {
+            Apply();
+        } else if (!FApplying && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            if (auto* child = qobject_cast<QWidget*>(watched); child && FItems.contains(child))
+                Remember(child);
+        }
+        return false;
+    }
+
+    void Apply() {
+        FApplying = true;
+        QSize now = FParent->size();
+        for (auto it = FItems.begin(); it != FItems.end(); ++it)
+            it.key()->setGeometry(Placed(it.value(), now));
+        FApplying = false;
+    }
+
+private:
+    struct TItem {
+        TAnchors anchors;
+        QRect geometry;   // the child's geometry when last remembered
+        QSize parentSize; // the parent's size at that moment
+    };
+
+    void Remember(QWidget* child) {
+        TItem& item = FItems[child];
+        item.geometry = child->geometry();
+        item.parentSize = FParent->size();
+    }
+
+    static QRect Placed(const TItem& item, QSize now) {
+        int dw = now.width() - item.parentSize.width();
+        int dh = now.height() - item.parentSize.height();
+        QRect g = item.geometry;
+        if (item.anchors & akRight) {
+            if (item.anchors & akLeft)
+                g.setWidth(qMax(0, g.width() + dw));
+            else
+                g.moveLeft(g.left() + dw);
+        }
+        if (item.anchors & akBottom) {
+            if (item.anchors & akTop)
+                g.setHeight(qMax(0, g.height() + dh));
+            else
+                g.moveTop(g.top() + dh);
+        }
+        return g;
+    }
+
+    QWidget* FParent;
+    QHash<QWidget*, TItem> FItems;
+    bool FApplying = false;
+};
+
+TAnchorKeeper* KeeperOf(QWidget* parent, bool create) {
+    static const QString name = QStringLiteral("anchorKeeper");
+    for (QObject* child : parent->children())
+        if (child->objectName() == name)
+            return static_cast<TAnchorKeeper*>(child);
+    if (!create)
+        return nullptr;
+    auto* keeper = new TAnchorKeeper(parent);
+    keeper->setObjectName(name);
+    return keeper;
+}
+
+} // namespace
+
+void SetAnchors(QWidget* child, TAnchors anchors) {
+    if (QWidget* parent = child->parentWidget())
+        KeeperOf(parent, true)->Add(child, anchors);
+}
+
+TAnchors Anchors(const QWidget* child) {
+    QWidget* parent = child->parentWidget();
+    TAnchorKeeper* keeper = parent ? KeeperOf(parent, false) : nullptr;
+    return keeper ? keeper->Get(child) : akDefault;
+}
+
+void ApplyAnchors(QWidget* parent) {
+    if (TAnchorKeeper* keeper = KeeperOf(parent, false))
+        keeper->Apply();
+}

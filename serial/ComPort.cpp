@@ -1,0 +1,195 @@
+#include "serial/ComPort.h"
+
+#include "serial/CommThread.h"
+#include "serial/PortNames.h"
+#include "serial/SerialDevice.h"
+
+#include <QLatin1StringView>
+#include <QMetaObject>
+#include <algorithm>
+
+namespace {
+
+TComPort::TDeviceFactory& DeviceFactory() {
+    static TComPort::TDeviceFactory factory;
+    return factory;
+}
+
+std::unique_ptr<TSerialDevice> MakeDevice() {
+    if (const auto& factory = DeviceFactory()) {
+        if (auto device = factory())
+            return device;
+    }
+    return MakePosixSerialDevice();
+}
+
+// Calls a handler through a copy, so that it may reassign itself while it runs.
+template <typename Handler, typename... Args> void Notify(const Handler& handler, Args... args) {
+    if (Handler copy = handler)
+        copy(args...);
+}
+
+} // namespace
+
+TComPort::TComPort(QObject* AOwner) : QObject(AOwner) {}
+
+TComPort::~TComPort() {
+    try {
+        Close();
+    } catch (...) {
+        // An OnPortClose that throws cannot stop the teardown.
+    }
+}
+
+void TComPort::SetDeviceFactory(TDeviceFactory factory) {
+    DeviceFactory() = std::move(factory);
+}
+
+void TComPort::Open() {
+    if (FOpen)
+        return;
+    const uint64_t generation = ++FGeneration;
+    auto thread = std::make_shared<TCommThread>(MakeDevice(), generation);
+    int error = thread->Create(FPortID);
+    if (error != 0 || !thread->HandleValid())
+        throw EComError(QStringLiteral("TCOMPORT : cannot open ") + FPortID + u'\r' +
+                        SystemErrorText(error));
+    thread->FOnReceive = [this](uint32_t count) { CommReceive(count); };
+    thread->FLineEvent = [this](uint32_t events, uint32_t status) {
+        CommLineEvent(events, status);
+    };
+    thread->SetCommPars(FBaud, FDataBits, FParity, FStopBits);
+    // The worker calls these; the component outlives it, as Close joins it.
+    thread->Resume(
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { ServeHandOff(); }, Qt::QueuedConnection);
+        },
+        [this, generation] {
+            QMetaObject::invokeMethod(
+                this, [this, generation] { PortGone(generation); }, Qt::QueuedConnection);
+        });
+    ComThread = std::move(thread);
+    FOpen = true;
+    Notify(OnPortOpen, static_cast<QObject*>(this));
+}
+
+void TComPort::Close() {
+    if (!FOpen)
+        return;
+    FOpen = false;
+    std::shared_ptr<TCommThread> thread = std::move(ComThread);
+    thread->FOnReceive = nullptr;
+    thread->FLineEvent = nullptr;
+    thread->SignalTerminate();
+    thread->WaitFor();
+    thread->CloseDevice();
+    thread.reset();
+    Notify(OnPortClose, static_cast<QObject*>(this));
+}
+
+void TComPort::ServeHandOff() {
+    std::shared_ptr<TCommThread> thread = ComThread;
+    TCommEvent event;
+    if (!thread || !thread->TakeHandOff(event))
+        return; // served already, by Close
+    // The worker is released however the handlers end, an exception included.
+    struct TRelease {
+        TCommThread& Thread;
+        uint64_t Sequence;
+        ~TRelease() { Thread.FinishHandOff(Sequence); }
+    } release{*thread, event.Sequence};
+    thread->HandleCommEvent(event);
+}
+
+void TComPort::PortGone(uint64_t generation) {
+    if (FOpen && ComThread && ComThread->Generation() == generation)
+        Close();
+}
+
+void TComPort::Send(const QString& Data) {
+    if (!FOpen || !ComThread)
+        return;
+    const QChar* chars = Data.constData();
+    qsizetype left = Data.size();
+    while (left > 0) {
+        const qsizetype piece = std::min<qsizetype>(left, qsizetype(FTxBuffer.size()));
+        for (qsizetype i = 0; i < piece; ++i)
+            FTxBuffer[size_t(i)] = char(chars[i].unicode() & 0xFF);
+        ComThread->WriteComm(FTxBuffer.data(), int(piece));
+        chars += piece;
+        left -= piece;
+    }
+}
+
+void TComPort::SetDTR(bool Status) {
+    if (FOpen && ComThread)
+        ComThread->SetOutputLine(TOutputLine::DTR, Status);
+}
+
+void TComPort::SetRTS(bool Status) {
+    if (FOpen && ComThread)
+        ComThread->SetOutputLine(TOutputLine::RTS, Status);
+}
+
+void TComPort::CommReceive(uint32_t CharsReceived) {
+    if (!ComThread)
+        return;
+    QString text;
+    if (!ReadReceived(*ComThread, CharsReceived, text))
+        return;
+    const TReceiveProc receive = ReceiveCallBack;
+    if (!FOpen || !receive)
+        return;
+    if (FReceiveMode == rmRAW)
+        receive(text);
+    else
+        DeliverFirstLine(text, receive);
+}
+
+bool TComPort::ReadReceived(TCommThread& thread, uint32_t count, QString& text) {
+    text.reserve(qsizetype(count));
+    // More than the buffer holds is read in pieces within this event, so none stays behind.
+    for (uint32_t left = count; left > 0;) {
+        uint32_t n =
+            thread.ReadComm(FRxBuffer.data(), std::min<uint32_t>(left, uint32_t(FRxBuffer.size())));
+        if (n == 0)
+            break;
+        text.append(QLatin1StringView(FRxBuffer.data(), qsizetype(n)));
+        left -= n;
+    }
+    // A driver that cannot count its input still has it read.
+    if (count == 0) {
+        uint32_t n = thread.ReadComm(FRxBuffer.data(), uint32_t(FRxBuffer.size()));
+        text.append(QLatin1StringView(FRxBuffer.data(), qsizetype(n)));
+    }
+    return !text.isEmpty() || !thread.DeviceGone();
+}
+
+void TComPort::DeliverFirstLine(const QString& text, const TReceiveProc& receive) {
+    RxBuf.append(text);
+    const qsizetype at = RxBuf.indexOf(FTerminator, FRxSearched);
+    if (at < 0) {
+        FRxSearched = std::max<qsizetype>(0, RxBuf.size() - FTerminator.size() + 1);
+        return;
+    }
+    const qsizetype end = at + FTerminator.size();
+    const QString line = RxBuf.left(end);
+    RxBuf.remove(0, end);
+    FRxSearched = 0;
+    receive(line);
+}
+
+void TComPort::CommLineEvent(uint32_t EventWord, uint32_t ModemStatus) {
+    // The status is the one read before the change, so the inverted bit is the new state.
+    if (EventWord & EV_CTS)
+        Notify(OnCTSChanged, !(ModemStatus & MS_CTS_ON));
+    if (EventWord & EV_DSR)
+        Notify(OnDSRChanged, !(ModemStatus & MS_DSR_ON));
+    if (EventWord & EV_RLSD)
+        Notify(OnRLSDChanged, !(ModemStatus & MS_RLSD_ON));
+    if (EventWord & EV_RING)
+        Notify(OnRingChanged, !(ModemStatus & MS_RING_ON));
+    if (EventWord & EV_ERR)
+        Notify(OnError, static_cast<QObject*>(this));
+}

@@ -1,0 +1,355 @@
+#include "serial/CommThread.h"
+
+#include "serial/PortNames.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+// The state the opening leaves before the chosen settings are applied.
+constexpr TLineSettings OpeningSettings{9600, 8, ptEVEN, sbONE};
+
+// A queue drained this far is moved to the front of its storage, so it cannot keep growing.
+constexpr size_t TxCompactThreshold = 64 * 1024;
+
+// What a UART can send: 5 to 8 data bits, 1.5 stop bits only with 5 data bits and 2 stop
+// bits only with more.
+bool IsUartFraming(const TLineSettings& s) {
+    if (s.Baud == 0 || s.DataBits < 5 || s.DataBits > 8 || s.Parity > ptSPACE)
+        return false;
+    switch (s.StopBits) {
+    case sbONE:
+        return true;
+    case sbONE5:
+        return s.DataBits == 5;
+    case snTWO:
+        return s.DataBits != 5;
+    }
+    return false;
+}
+
+} // namespace
+
+TCommThread::TCommThread(std::unique_ptr<TSerialDevice> device, uint64_t generation)
+    : FDevice(std::move(device)), FGeneration(generation) {}
+
+TCommThread::~TCommThread() {
+    if (FWorker.joinable()) {
+        SignalTerminate();
+        WaitFor();
+    }
+    CloseDevice();
+    if (FWakeFd >= 0)
+        ::close(FWakeFd);
+}
+
+int TCommThread::Create(const QString& APort) {
+    QByteArray path = PortDevicePath(APort);
+    if (path.isEmpty())
+        return ENOENT;
+    if (int error = FDevice->Open(path))
+        return error;
+    FWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (FWakeFd < 0) {
+        int error = errno;
+        FDevice->Close();
+        return error;
+    }
+    FHandleValid = true;
+    FDevice->Configure(OpeningSettings);
+    ClearComm();
+    FCounters = FDevice->Counters();
+    FModemStatus = FDevice->ModemStatus().value_or(0);
+    return 0;
+}
+
+void TCommThread::SetCommPars(uint32_t ABaudRate, uint8_t AByteSize, uint32_t AParity,
+                              TStopBit NStopBits) {
+    TLineSettings settings{ABaudRate, AByteSize, TParity(AParity & 0xFF), NStopBits};
+    if (FHandleValid && IsUartFraming(settings))
+        FDevice->Configure(settings);
+}
+
+void TCommThread::ClearComm() {
+    if (!FHandleValid)
+        return;
+    FDevice->Purge();
+    // Opening a tty raises DTR and RTS, which resets some boards; they stay off until the
+    // user raises them.
+    FDevice->SetOutputLine(TOutputLine::DTR, false);
+    FDevice->SetOutputLine(TOutputLine::RTS, false);
+}
+
+void TCommThread::SetOutputLine(TOutputLine line, bool on) {
+    if (FHandleValid)
+        FDevice->SetOutputLine(line, on);
+}
+
+void TCommThread::Resume(std::function<void()> requestHandOff, std::function<void()> portGone) {
+    FRequestHandOff = std::move(requestHandOff);
+    FPortGone = std::move(portGone);
+    FWorker = std::thread([this] { Execute(); });
+}
+
+void TCommThread::SignalTerminate() {
+    FOnReceive = nullptr;
+    FTerminated = true;
+    Wake();
+}
+
+void TCommThread::WaitFor() {
+    if (!FWorker.joinable())
+        return;
+    {
+        std::unique_lock lock(FHandOffMutex);
+        while (!FEnded) {
+            FHandOffChanged.wait(lock, [this] { return FEnded || FPosted; });
+            if (FPosted) {
+                FPosted = false;
+                FTaken = false;
+                FHandOffChanged.notify_all();
+            }
+        }
+    }
+    FWorker.join();
+}
+
+void TCommThread::CloseDevice() {
+    if (!FHandleValid)
+        return;
+    FHandleValid = false;
+    FDevice->Close();
+}
+
+void TCommThread::Execute() {
+    while (!FTerminated && !FDeviceGone)
+        WaitForEvents();
+    // Told before the end is marked: the component cannot go away while it waits for that.
+    if (FDeviceGone && !FTerminated)
+        FPortGone();
+    MarkEnded();
+}
+
+void TCommThread::WaitForEvents() {
+    short portEvents = POLLIN | (HasQueuedOutput() ? POLLOUT : 0);
+    pollfd fds[3] = {{FDevice->PollFd(), portEvents, 0},
+                     {FWakeFd, POLLIN, 0},
+                     {FDevice->ModemChangeFd(), POLLIN, 0}}; // ignored when -1
+    if (poll(fds, 3, -1) < 0) {
+        if (errno != EINTR && errno != EAGAIN)
+            MarkDeviceGone();
+        return;
+    }
+    if (fds[1].revents & POLLIN) {
+        uint64_t count = 0;
+        (void)!read(FWakeFd, &count, sizeof count);
+    }
+    if (FTerminated || FDeviceGone)
+        return;
+    short port = fds[0].revents;
+    // A hung-up tty stays readable with nothing to read: ending here is what keeps the
+    // worker from spinning after an unplug.
+    if (port & (POLLHUP | POLLERR | POLLNVAL)) {
+        MarkDeviceGone();
+        return;
+    }
+    if (port & POLLOUT)
+        FlushQueuedOutput();
+    uint32_t events = 0;
+    uint32_t newStatus = FModemStatus;
+    if (fds[2].revents & POLLIN) {
+        FDevice->AcknowledgeModemChange();
+        events |= ModemChangeBits(newStatus);
+    }
+    if (port & POLLIN)
+        events |= EV_RXCHAR;
+    if (events != 0)
+        events |= LineErrorBits();
+    if (events != 0) {
+        HandOff(events, FModemStatus);
+        FModemStatus = newStatus;
+    }
+}
+
+uint32_t TCommThread::ModemChangeBits(uint32_t& newStatus) {
+    auto status = FDevice->ModemStatus();
+    if (!status)
+        return 0;
+    newStatus = *status;
+    uint32_t changed = FModemStatus ^ newStatus;
+    uint32_t events = 0;
+    events |= (changed & MS_CTS_ON) ? EV_CTS : 0;
+    events |= (changed & MS_DSR_ON) ? EV_DSR : 0;
+    events |= (changed & MS_RLSD_ON) ? EV_RLSD : 0;
+    events |= (changed & MS_RING_ON) ? EV_RING : 0;
+    return events;
+}
+
+uint32_t TCommThread::LineErrorBits() {
+    if (!FCounters)
+        return 0; // the device keeps no error counters
+    auto now = FDevice->Counters();
+    if (!now || *now == *FCounters)
+        return 0;
+    FCounters = now;
+    return EV_ERR;
+}
+
+void TCommThread::HandOff(uint32_t eventMask, uint32_t modemStatus) {
+    {
+        std::lock_guard lock(FHandOffMutex);
+        FEvent = {eventMask, modemStatus, FEvent.Sequence + 1};
+        FPosted = true;
+        FTaken = false;
+        FHandOffChanged.notify_all();
+    }
+    FRequestHandOff();
+    std::unique_lock lock(FHandOffMutex);
+    FHandOffChanged.wait(lock, [this] { return !FPosted; });
+}
+
+bool TCommThread::TakeHandOff(TCommEvent& event) {
+    std::lock_guard lock(FHandOffMutex);
+    if (!FPosted || FTaken)
+        return false;
+    FTaken = true;
+    event = FEvent;
+    return true;
+}
+
+void TCommThread::FinishHandOff(uint64_t sequence) {
+    std::lock_guard lock(FHandOffMutex);
+    if (!FPosted || FEvent.Sequence != sequence)
+        return; // already released by a Close inside the handler
+    FPosted = false;
+    FTaken = false;
+    FHandOffChanged.notify_all();
+}
+
+void TCommThread::HandleCommEvent(const TCommEvent& event) {
+    uint32_t mask = event.EventMask;
+    if (mask & EV_RXCHAR) {
+        uint32_t waiting = uint32_t(BytesWaiting());
+        // Copies: a handler may unassign them while it runs.
+        if (TReceiveNotify onReceive = FOnReceive)
+            onReceive(waiting);
+        mask &= ~EV_RXCHAR;
+    }
+    if (mask != 0) {
+        if (TLineEventNotify lineEvent = FLineEvent)
+            lineEvent(mask, event.ModemStatus);
+    }
+}
+
+void TCommThread::MarkEnded() {
+    std::lock_guard lock(FHandOffMutex);
+    FEnded = true;
+    FHandOffChanged.notify_all();
+}
+
+void TCommThread::MarkDeviceGone() {
+    FDeviceGone = true;
+    Wake();
+}
+
+void TCommThread::Wake() {
+    if (FWakeFd < 0)
+        return;
+    uint64_t one = 1;
+    (void)!write(FWakeFd, &one, sizeof one);
+}
+
+uint32_t TCommThread::WriteComm(const char* buf, int ByteCount) {
+    if (ByteCount <= 0 || !FHandleValid || FDeviceGone)
+        return 0;
+    const size_t count = size_t(ByteCount);
+    std::lock_guard lock(FTxMutex);
+    size_t written = 0;
+    // Only an empty queue may be bypassed, or bytes would overtake those before them.
+    if (FTxHead == FTxQueue.size()) {
+        ssize_t n = FDevice->Write(buf, count);
+        if (n > 0)
+            written = size_t(n);
+        else if (n < 0 && IsDeviceGoneError(int(-n))) {
+            MarkDeviceGone();
+            return 0;
+        }
+    }
+    if (written < count) {
+        bool wasEmpty = FTxHead == FTxQueue.size();
+        QueueOutput(buf + written, count - written);
+        if (wasEmpty)
+            Wake(); // the worker starts watching for writability
+    }
+    return uint32_t(written);
+}
+
+void TCommThread::QueueOutput(const char* data, size_t count) {
+    if (FTxHead == FTxQueue.size()) {
+        FTxQueue.clear();
+        FTxHead = 0;
+    }
+    FTxQueue.insert(FTxQueue.end(), data, data + count);
+}
+
+bool TCommThread::HasQueuedOutput() {
+    std::lock_guard lock(FTxMutex);
+    return FTxHead < FTxQueue.size();
+}
+
+void TCommThread::FlushQueuedOutput() {
+    std::lock_guard lock(FTxMutex);
+    while (FTxHead < FTxQueue.size()) {
+        ssize_t n = FDevice->Write(FTxQueue.data() + FTxHead, FTxQueue.size() - FTxHead);
+        if (n > 0) {
+            FTxHead += size_t(n);
+            continue;
+        }
+        if (n == -EINTR)
+            continue;
+        if (n == 0 || n == -EAGAIN)
+            break;
+        // The rest cannot go out; keeping it would have the worker wait for it for ever.
+        if (IsDeviceGoneError(int(-n)))
+            MarkDeviceGone();
+        FTxHead = FTxQueue.size();
+    }
+    if (FTxHead == FTxQueue.size()) {
+        FTxQueue.clear();
+        FTxHead = 0;
+    } else if (FTxHead >= TxCompactThreshold && FTxHead > FTxQueue.size() / 2) {
+        FTxQueue.erase(FTxQueue.begin(), FTxQueue.begin() + ptrdiff_t(FTxHead));
+        FTxHead = 0;
+    }
+}
+
+uint32_t TCommThread::ReadComm(char* buf, uint32_t CharsToRead) {
+    if (CharsToRead == 0 || !FHandleValid)
+        return 0;
+    for (;;) {
+        ssize_t n = FDevice->Read(buf, CharsToRead);
+        if (n > 0)
+            return uint32_t(n);
+        if (n == -EINTR)
+            continue;
+        // With at least one byte asked for per read, 0 is the end of the device.
+        if (n == 0 || IsDeviceGoneError(int(-n)))
+            MarkDeviceGone();
+        return 0;
+    }
+}
+
+int TCommThread::BytesWaiting() {
+    if (!FHandleValid)
+        return 0;
+    int count = FDevice->BytesWaiting();
+    if (count >= 0)
+        return count;
+    if (IsDeviceGoneError(-count))
+        MarkDeviceGone();
+    return 0;
+}

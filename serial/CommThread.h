@@ -1,0 +1,110 @@
+#pragma once
+// TCommThread: the worker of one opening of a port. It sleeps in poll() on the port, on a
+// wake-up eventfd and on the modem-line watcher; each event it finds is handed to the
+// component's thread, and the worker blocks until that thread has handled it. It also
+// writes out what the port did not take at once while the port is writable.
+
+#include "serial/ComPort.h"
+#include "serial/SerialDevice.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// One event handed over: what happened, and the modem status read before it happened.
+struct TCommEvent {
+    uint32_t EventMask = 0;
+    uint32_t ModemStatus = 0;
+    uint64_t Sequence = 0;
+};
+
+class TCommThread {
+public:
+    TCommThread(std::unique_ptr<TSerialDevice> device, uint64_t generation);
+    ~TCommThread();
+    TCommThread(const TCommThread&) = delete;
+    TCommThread& operator=(const TCommThread&) = delete;
+
+    // Opens and prepares the device named APort: 9600 baud, 8 data bits, even parity, one
+    // stop bit, queues purged, DTR and RTS off. 0, or the errno that made it fail.
+    int Create(const QString& APort);
+    bool HandleValid() const { return FHandleValid; }
+    // A combination a UART cannot do, or one the device refuses, leaves what it had.
+    void SetCommPars(uint32_t ABaudRate, uint8_t AByteSize, uint32_t AParity, TStopBit NStopBits);
+    void ClearComm();
+    void SetOutputLine(TOutputLine line, bool on);
+
+    // requestHandOff asks the component's thread to call TakeHandOff soon; portGone tells
+    // it that the device went and the worker has ended. Both are called on the worker.
+    void Resume(std::function<void()> requestHandOff, std::function<void()> portGone);
+    // Asks the worker to end. FOnReceive is dropped at once.
+    void SignalTerminate();
+    // Called on the component's thread: releases hand-offs until the worker has ended
+    // (the callbacks are unassigned by then, so they deliver nothing), then joins it.
+    void WaitFor();
+    // Closes the device; only after WaitFor.
+    void CloseDevice();
+
+    // The component's thread takes a pending hand-off, handles it and finishes it.
+    bool TakeHandOff(TCommEvent& event);
+    void FinishHandOff(uint64_t sequence);
+    void HandleCommEvent(const TCommEvent& event);
+
+    // Writes what the device takes now and queues the rest; the worker sends the queue
+    // when the port is writable. Returns the count written at once.
+    uint32_t WriteComm(const char* buf, int ByteCount);
+    // Reads what is there, up to CharsToRead; 0 when nothing, or the device went.
+    uint32_t ReadComm(char* buf, uint32_t CharsToRead);
+    int BytesWaiting();
+    bool DeviceGone() const { return FDeviceGone; }
+    uint64_t Generation() const { return FGeneration; }
+
+    // Both run on the component's thread.
+    TReceiveNotify FOnReceive;
+    TLineEventNotify FLineEvent;
+
+private:
+    void Execute();
+    void WaitForEvents();
+    bool HasQueuedOutput();
+    void FlushQueuedOutput();
+    void QueueOutput(const char* data, size_t count);
+    uint32_t LineErrorBits();
+    uint32_t ModemChangeBits(uint32_t& newStatus);
+    void HandOff(uint32_t eventMask, uint32_t modemStatus);
+    void MarkEnded();
+    void MarkDeviceGone();
+    void Wake();
+
+    std::unique_ptr<TSerialDevice> FDevice;
+    uint64_t FGeneration;
+    bool FHandleValid = false;
+    int FWakeFd = -1;
+    std::thread FWorker;
+    std::atomic<bool> FTerminated{false};
+    std::atomic<bool> FDeviceGone{false};
+    std::function<void()> FRequestHandOff;
+    std::function<void()> FPortGone;
+
+    // Set by Create, then the worker's alone.
+    uint32_t FModemStatus = 0;
+    std::optional<TLineCounters> FCounters;
+
+    // The hand-off: the worker posts an event and waits until it is no longer posted.
+    std::mutex FHandOffMutex;
+    std::condition_variable FHandOffChanged;
+    TCommEvent FEvent;
+    bool FPosted = false;
+    bool FTaken = false;
+    bool FEnded = false;
+
+    // Output the device did not take yet, in order; written by both threads.
+    std::mutex FTxMutex;
+    std::vector<char> FTxQueue;
+    size_t FTxHead = 0;
+};

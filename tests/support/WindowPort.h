@@ -1,0 +1,22 @@
+#pragma once
+// Opens the serial port of a real window on a pty, the way a user does: the device's path as
+// the chosen entry of the port list, the line settings as loaded, then "Port Ac".
+
+#include "tests/support/PtyPair.h"
+#include "window/Unit1.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+inline bool OpenPortOnPty(TForm1& form, const TPtyPair& pty) {
+    if (!pty.IsValid())
+        return false;
+    form.ComboBox5->addItem(pty.SlavePath());
+    form.ComboBox5->setCurrentIndex(form.ComboBox5->count() - 1);
+    if (form.ComboBox1->currentIndex() < 0)
+        form.ComboBox1->setCurrentText(QStringLiteral("9600"));
+    if (form.ComboBox2->currentIndex() < 0)
+        form.ComboBox2->setCurrentText(QStringLiteral("8"));
+    form.Button3Click(form.Button3);
+    return form.SerialPortOpen;
+}

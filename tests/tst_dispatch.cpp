@@ -1,0 +1,341 @@
+// Where typed data goes: the fixed send line to the serial port (text and hex forms, the line
+// end, the timing), the row sends and their "*" mark, and the HTTP request of a row with its
+// failures and its guard against a second send while it waits.
+
+#include "hid/fake/FakeHid.h"
+#include "tests/support/WindowFixture.h"
+#include "tests/support/WindowPort.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// A small HTTP server on 127.0.0.1: records each request and answers it with the status and
+// body set here, after a delay, or never.
+class THttpPeer : public QObject {
+public:
+    struct TRequest {
+        QByteArray Method, Target, ContentType, Body;
+    };
+
+    THttpPeer() {
+        connect(&FServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = FServer.nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { Read(s); });
+        });
+        FServer.listen(QHostAddress::LocalHost);
+    }
+
+    quint16 Port() const { return FServer.serverPort(); }
+
+    QList<TRequest> Requests;
+    int Status = 200;
+    QByteArray ReplyBody = "tamam";
+    bool Answers = true;
+    int DelayMs = 0;
+    int InFlight = 0;
+    int MaxInFlight = 0;
+    // Runs when a request has come in whole, before it is answered.
+    std::function<void()> OnRequest;
+
+private:
+    void Read(QTcpSocket* s) {
+        QByteArray& buffer = FBuffers[s];
+        buffer += s->readAll();
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        TRequest r;
+        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        r.Method = first.value(0);
+        r.Target = first.value(1);
+        qsizetype length = 0;
+        for (const QByteArray& line : lines.mid(1)) {
+            const qsizetype colon = line.indexOf(':');
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-type")
+                r.ContentType = value;
+            else if (name == "content-length")
+                length = value.toLongLong();
+        }
+        if (buffer.size() < headEnd + 4 + length)
+            return;
+        r.Body = buffer.mid(headEnd + 4, length);
+        FBuffers.remove(s);
+        Requests << r;
+        MaxInFlight = qMax(MaxInFlight, ++InFlight);
+        if (OnRequest)
+            OnRequest();
+        if (Answers)
+            QTimer::singleShot(DelayMs, s, [this, s] { Answer(s); });
+    }
+
+    void Answer(QTcpSocket* s) {
+        s->write("HTTP/1.1 " + QByteArray::number(Status) + " X\r\n" +
+                 "Content-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+                 QByteArray::number(ReplyBody.size()) + "\r\nConnection: close\r\n\r\n" +
+                 ReplyBody);
+        s->disconnectFromHost();
+        --InFlight;
+    }
+
+    QTcpServer FServer;
+    QHash<QTcpSocket*, QByteArray> FBuffers;
+};
+
+QByteArray Hex(const char* pairs) {
+    return QByteArray::fromHex(pairs);
+}
+
+// A port on 127.0.0.1 where nothing listens.
+quint16 ClosedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class TestDispatch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { FakeHid::Reset(); }
+
+    void fixedLineOnSerial_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<QString>("lineEnd");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text, default line end") << "AT" << false << "0D 0A" << Hex("41540D0A");
+        QTest::newRow("text, no line end") << "AT" << false << "" << Hex("4154");
+        QTest::newRow("text, own line end, blank kept") << "a b" << false << "0D" << Hex("6120620D");
+        QTest::newRow("hex, no line end appended") << "01 02 0A" << true << "0D 0A" << Hex("01020A");
+        QTest::newRow("hex 80 FF") << "80 FF" << true << "0D 0A" << Hex("80FF");
+        // One byte per character, the low 8 bits of its code.
+        QTest::newRow("text, letter beyond 8 bits") << QStringLiteral("ş") << false << "0D 0A"
+                                                    << Hex("5F0D0A");
+    }
+    void fixedLineOnSerial() {
+        QFETCH(QString, text);
+        QFETCH(bool, hex);
+        QFETCH(QString, lineEnd);
+        QFETCH(QByteArray, bytes);
+        TWindowFixture w;
+        TPtyPair pty;
+        QVERIFY(OpenPortOnPty(*w, pty));
+        w->Edit4->setText(text);
+        w->CheckBox13->setChecked(hex);
+        w->EditCRLF->setText(lineEnd);
+        QTest::mouseClick(w->Button9, Qt::LeftButton);
+        QCOMPARE(pty.Read(bytes.size()).toHex(' '), bytes.toHex(' '));
+        QVERIFY(w->sureyaz);
+        QCOMPARE(w->Memo1->LineCount(), 0);
+    }
+
+    void emptyFixedLineSendsNothing() {
+        TWindowFixture w;
+        TPtyPair pty;
+        QVERIFY(OpenPortOnPty(*w, pty));
+        w->CheckBoxGonderSonrasiSatirEkle->setChecked(true);
+        w->Button9Click(w->Button9);
+        QVERIFY(!w->sureyaz);
+        QCOMPARE(w->Memo1->LineCount(), 0);
+        // Had the empty send gone out, its line end would come before this one.
+        w->Edit4->setText(QStringLiteral("B"));
+        w->Button9Click(w->Button9);
+        QCOMPARE(pty.Read(3), QByteArray("B\r\n"));
+    }
+
+    void timedSendShowsResponseTime() {
+        TWindowFixture w;
+        TPtyPair pty;
+        QVERIFY(OpenPortOnPty(*w, pty));
+        w->CheckBoxSureGoster->setChecked(true);
+        w->CheckBoxYeniSatiraEkle->setChecked(true);
+        w->CheckBoxGonderSonrasiSatirEkle->setChecked(true);
+        w->Edit4->setText(QStringLiteral("AT"));
+        w->Button9Click(w->Button9);
+        QCOMPARE(w.LogLines(), QStringList{QString()}); // the line after the send
+        QCOMPARE(pty.Read(4), QByteArray("AT\r\n"));
+        pty.Write("OK");
+        QTRY_COMPARE(w.LastLogLine(), QStringLiteral("4F 4B "));
+        const QStringList lines = w.LogLines();
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d+ msn\\] $")).match(lines[1]).hasMatch(),
+                 qPrintable(lines[1]));
+        QVERIFY(!w->sureyaz);
+    }
+
+    void nothingOpenAsksForAPort() {
+        TWindowFixture w;
+        w->Edit4->setText(QStringLiteral("AT"));
+        w->Button9Click(w->Button9);
+        w->EditYData->setText(QStringLiteral("AT"));
+        w->ButtonXGonderClick(w->ButtonYGonder); // a row with no row transport on
+        const QString ask = QStringLiteral("Portu, tcp, usb  ya da udp'yi Aç");
+        QCOMPARE(w.LogLines(), QStringList({ask, ask}));
+        QVERIFY(!w->sureyaz);
+        // The two spare send lines have no action.
+        w->Edit5->setText(QStringLiteral("AT"));
+        w->Edit6->setText(QStringLiteral("AT"));
+        w->Button11Click(w->Button11);
+        w->Button7Click(w->Button7);
+        QCOMPARE(w->Memo1->LineCount(), 2);
+        QVERIFY(w.Dialogs.Messages.isEmpty());
+    }
+
+    void udpWithoutAddress() {
+        TWindowFixture w;
+        w->ethernetsoket = true;
+        w->EditIP->clear();
+        w->Button9Click(w->Button9); // empty data: nothing, not even the question
+        QVERIFY(w.Dialogs.Messages.isEmpty());
+        w->Edit4->setText(QStringLiteral("a b"));
+        w->Button9Click(w->Button9);
+        QCOMPARE(w.Dialogs.Messages, QStringList{QStringLiteral("IP giriniz")});
+        QVERIFY(!w->sureyaz); // UDP sends are not timed
+        QCOMPARE(w->Memo1->LineCount(), 0);
+    }
+
+    // A USB device stands in for any row transport here: while it is open only Panel3 rows
+    // leave the mark out. (Without it, a Panel3 row marks: see httpFailures.)
+    void sendMarkWhileUsbIsOpen_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("lastLine");
+        QTest::newRow("Panel3 template") << "ButtonXGonder" << "x";
+        QTest::newRow("Panel3 created row") << "ButtonXGonder0" << "x";
+        QTest::newRow("Panel4 template") << "ButtonYGonder" << "x*";
+        QTest::newRow("Panel4 created row") << "ButtonYGonder0" << "x*";
+    }
+    void sendMarkWhileUsbIsOpen() {
+        QFETCH(QString, button);
+        QFETCH(QString, lastLine);
+        TWindowFixture w;
+        w->ButtonEkle1Click(w->ButtonEkle1);
+        w->ButtonEkle1Click(w->ButtonEkle2);
+        w->USBDeviceOpen = true;
+        w->CheckBoxGonderSonrasiSatirEkle->setChecked(true);
+        w->Memo1->AddLine(QStringLiteral("x"));
+        w->ButtonXGonderClick(w->Find<QPushButton>(button));
+        QCOMPARE(w.LogLines(), QStringList({lastLine, QString()}));
+        QVERIFY(w->sureyaz);
+        QVERIFY(w->sw->IsRunning());
+        QVERIFY(w.Dialogs.Errors.isEmpty());
+        w->USBDeviceOpen = false;
+    }
+
+    void httpRow_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("text row") << "AT" << false << 200 << QByteArray("OK") << QByteArray("AT\r\n");
+        // Typed letters go through the code page and back; the body is UTF-8, as the header says.
+        QTest::newRow("Turkish letters") << QStringLiteral("ölçü") << false << 200
+                                         << QByteArray("yanıt") << QStringLiteral("ölçü\r\n").toUtf8();
+        QTest::newRow("hex row") << "41 42" << true << 200 << QByteArray("OK") << QByteArray("AB");
+        // Any answer counts, whatever its status: the body of an error page is shown.
+        QTest::newRow("404 with a body") << "AT" << false << 404 << QByteArray("bulunamadı")
+                                         << QByteArray("AT\r\n");
+    }
+    void httpRow() {
+        QFETCH(QString, text);
+        QFETCH(bool, hex);
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QByteArray, body);
+        THttpPeer peer;
+        peer.Status = status;
+        peer.ReplyBody = reply;
+        TWindowFixture w;
+        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/cihaz?komut=1").arg(peer.Port()));
+        w->CheckBoxHttpRequest->setChecked(true);
+        w->EditYData->setText(text);
+        w->CheckBoxYHex->setChecked(hex);
+        w->Memo1->AddLine(QStringLiteral("x"));
+        w->ButtonXGonderClick(w->ButtonYGonder);
+        QVERIFY2(w.Dialogs.Errors.isEmpty(), qPrintable(w.Dialogs.Errors.join(u'\n')));
+        QCOMPARE(peer.Requests.size(), 1);
+        const THttpPeer::TRequest& r = peer.Requests[0];
+        QCOMPARE(r.Method, QByteArray("GET"));
+        QCOMPARE(r.Target, QByteArray("/cihaz?komut=1"));
+        QCOMPARE(r.ContentType, QByteArray("text/xml; charset=utf-8"));
+        QCOMPARE(r.Body, body);
+        QCOMPARE(w.LogLines(), QStringList({QStringLiteral("x*"), QString::fromUtf8(reply)}));
+        QVERIFY(w->sureyaz);
+    }
+
+    void httpFailures_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("fragment");
+        QTest::newRow("no answer") << "127.0.0.1:%1/" << QStringLiteral("zaman aşımı");
+        QTest::newRow("connection refused") << "127.0.0.1:%2/" << QStringLiteral("127.0.0.1");
+        QTest::newRow("empty address") << "" << QStringLiteral("http://");
+        QTest::newRow("blank in the host") << "exa mple/" << QStringLiteral("exa mple");
+        QTest::newRow("port out of range") << "127.0.0.1:99999/" << QStringLiteral("99999");
+    }
+    void httpFailures() {
+        QFETCH(QString, address);
+        QFETCH(QString, fragment);
+        THttpPeer silent;
+        silent.Answers = false;
+        TWindowFixture w;
+        w->HttpTimeoutMs = 300;
+        w->EditIP->setText(address.arg(silent.Port()).arg(ClosedPort()));
+        w->CheckBoxHttpRequest->setChecked(true);
+        w->CheckBoxGonderSonrasiSatirEkle->setChecked(true);
+        w->EditXData->setText(QStringLiteral("AT"));
+        Guarded([&] { w->ButtonXGonderClick(w->ButtonXGonder); });
+        QCOMPARE(w.Dialogs.Errors.size(), 1);
+        QVERIFY2(w.Dialogs.Errors[0].contains(fragment), qPrintable(w.Dialogs.Errors[0]));
+        // The mark and the timing came before the request; the line after the send does not
+        // come, as the send ended there.
+        QCOMPARE(w.LogLines(), QStringList{QStringLiteral("*")});
+        QVERIFY(w->sureyaz);
+        QVERIFY(!w->SendInProgress());
+    }
+
+    // While a request waits, the event loop runs: timer ticks and keys that come then must not
+    // start another send.
+    void noSecondSendWhileARequestWaits() {
+        THttpPeer peer;
+        peer.DelayMs = 100;
+        TWindowFixture w;
+        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w->CheckBoxHttpRequest->setChecked(true);
+        w->EditYData->setText(QStringLiteral("anahtar"));
+        bool keyed = false;
+        peer.OnRequest = [&] {
+            if (!keyed) {
+                keyed = true;
+                QTest::keyClick(w->EditYData, Qt::Key_Return);
+            }
+        };
+        w->EditXData->setText(QStringLiteral("zamanlayıcı"));
+        w->USBDeviceOpen = true; // a transport that lets the row timer run
+        w->EditXTimer->setText(QStringLiteral("5"));
+        w->CheckBoxXTimer->setChecked(true);
+        QVERIFY(w->TimerX->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(peer.Requests.size() >= 3, 10000);
+        w->CheckBoxXTimer->setChecked(false);
+        QTRY_VERIFY(!w->SendInProgress());
+        QCOMPARE(peer.MaxInFlight, 1);
+        for (const THttpPeer::TRequest& r : peer.Requests)
+            QCOMPARE(r.Body, QStringLiteral("zamanlayıcı\r\n").toUtf8());
+        QVERIFY(w.Dialogs.Errors.isEmpty());
+        w->USBDeviceOpen = false;
+    }
+};
+
+QTEST_MAIN(TestDispatch)
+#include "tst_dispatch.moc"

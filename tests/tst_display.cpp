@@ -1,0 +1,89 @@
+// How received chunks reach the log: hex or text form, new line or appended, and the
+// response-time line before the first chunk after a timed send.
+
+#include "tests/support/WindowFixture.h"
+
+#include <QCheckBox>
+#include <QRegularExpression>
+
+namespace {
+
+// A send as the dispatch times it.
+void TimedSend(TForm1& form) {
+    form.sureyaz = true;
+    form.sw->Start();
+}
+
+const QRegularExpression Prefix(QStringLiteral("^\\[\\d+ msn\\] $"));
+
+} // namespace
+
+class TestDisplay : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void hexForm() {
+        TWindowFixture w;
+        w->CheckBoxYeniSatiraEkle->setChecked(true);
+        w->ComPort1ReceiveCallBack(QString::fromLatin1("\x00\xFF", 2));
+        w->ComPort1ReceiveCallBack(QStringLiteral("A\r\n"));
+        w->ComPort1ReceiveCallBack(QString());
+        QCOMPARE(w.LogLines(), QStringList({"00 FF ", "41 0D 0A ", ""}));
+    }
+
+    void textFormAppends() {
+        TWindowFixture w;
+        w->CheckBoxAlmaHexString->setChecked(true);
+        w->ComPort1ReceiveCallBack(QStringLiteral("AB"));
+        w->ComPort1ReceiveCallBack(QStringLiteral("CD"));
+        QCOMPARE(w.LastLogLine(), QStringLiteral("ABCD"));
+        // Line ends inside received text break the log's lines.
+        w->ComPort1ReceiveCallBack(QStringLiteral("\r\nOK\r\n"));
+        QCOMPARE(w.LogLines(), QStringList({"ABCD", "OK", ""}));
+    }
+
+    void textFormThroughTheCodePage() {
+        TWindowFixture w;
+        w->CheckBoxAlmaHexString->setChecked(true);
+        w->CheckBoxYeniSatiraEkle->setChecked(true);
+        // Serial bytes are characters of the same code; one the Turkish page lacks shows as "?".
+        w->ComPort1ReceiveCallBack(QString::fromLatin1("\xE7\xFD", 2));
+        // Network bytes are read in the page: 0xFD is the dotless i there.
+        w->ShowReceived(QByteArray("\xE7\xFD", 2), TByteRule::Ansi);
+        QCOMPARE(w.LogLines(), QStringList({QStringLiteral("ç?"), QStringLiteral("çı")}));
+    }
+
+    void responseTimeBeforeTheFirstReply() {
+        TWindowFixture w;
+        w->CheckBoxSureGoster->setChecked(true);
+        w->CheckBoxYeniSatiraEkle->setChecked(true);
+        w->ComPort1ReceiveCallBack(QStringLiteral("x")); // before any send: no prefix
+        TimedSend(*w);
+        TimedSend(*w); // two sends: measured from the second
+        w->ComPort1ReceiveCallBack(QStringLiteral("O"));
+        w->ComPort1ReceiveCallBack(QStringLiteral("K")); // same reply: no second prefix
+        QStringList lines = w.LogLines();
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QStringLiteral("78 "));
+        QVERIFY2(Prefix.match(lines[1]).hasMatch(), qPrintable(lines[1]));
+        QCOMPARE(lines.mid(2), QStringList({"4F ", "4B "}));
+        QVERIFY(!w->sureyaz);
+    }
+
+    void prefixWaitsWhileTimingIsOff() {
+        TWindowFixture w;
+        TimedSend(*w);
+        w->ComPort1ReceiveCallBack(QStringLiteral("a")); // unchecked: no prefix, still due
+        QVERIFY(w->sureyaz);
+        w->CheckBoxSureGoster->setChecked(true);
+        w->ComPort1ReceiveCallBack(QStringLiteral("b"));
+        // Appended mode: the data stands on the prefix's line.
+        QStringList lines = w.LogLines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("61 "));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d+ msn\\] 62 $")).match(lines[1]).hasMatch(),
+                 qPrintable(lines[1]));
+    }
+};
+
+QTEST_MAIN(TestDisplay)
+#include "tst_display.moc"

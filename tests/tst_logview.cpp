@@ -1,0 +1,497 @@
+// The receive log: its line model, the store behind it, wrapping, scrolling and selection.
+
+#include "window/LogStore.h"
+#include "window/LogView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// A deliberately naive log: one QString per line, fed character by character.
+class TReferenceLog {
+public:
+    void AddLine(QStringView text) {
+        lines_.append(QString());
+        pendingCR_ = false;
+        Feed(text);
+    }
+    void AppendText(QStringView text) {
+        if (text.isEmpty())
+            return;
+        if (lines_.isEmpty())
+            lines_.append(QString());
+        Feed(text);
+    }
+    const QStringList& Lines() const { return lines_; }
+    qsizetype Offset(TLogPos pos) const {
+        qsizetype offset = 0;
+        for (qsizetype line = 0; line < pos.line; ++line)
+            offset += lines_[line].size() + 1;
+        return offset + pos.column;
+    }
+
+private:
+    void Feed(QStringView text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (i == 0 && pendingCR_ && c == u'\n')
+                continue;
+            if (c == u'\r' || c == u'\n') {
+                lines_.append(QString());
+                if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                    ++i;
+            } else {
+                lines_.last() += c;
+            }
+        }
+        if (!text.isEmpty())
+            pendingCR_ = text.endsWith(u'\r');
+    }
+    QStringList lines_;
+    bool pendingCR_ = false;
+};
+
+qsizetype TotalLength(const QStringList& lines) {
+    qsizetype length = 0;
+    for (const QString& line : lines)
+        length += line.size();
+    return length;
+}
+
+std::unique_ptr<TLogView> ShownView(QSize size = {400, 200}) {
+    auto view = std::make_unique<TLogView>();
+    view->resize(size);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    return view;
+}
+
+void AddLines(TLogView& view, const QStringList& lines) {
+    for (const QString& line : lines)
+        view.AddLine(line);
+}
+
+} // namespace
+
+class TestLogView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lineModel_data();
+    void lineModel();
+    void storeMatchesNaiveLogAcrossBlocksAndGroups();
+    void clearEmptiesAndFreesMemory();
+    void rowsWrapAtColumns_data();
+    void rowsWrapAtColumns();
+    void rowsMapBothWaysAfterAppendsAndRewraps();
+    void controlCharactersShownAsDots_data();
+    void controlCharactersShownAsDots();
+    void viewWrapsAtItsWidth();
+    void scrollToEndShowsLastLine();
+    void resizeKeepsTopLine();
+    void ctrlAAndCtrlCCopyEverything();
+    void mouseDragSelects();
+    void keysMoveAndExtendSelection_data();
+    void keysMoveAndExtendSelection();
+    void contextMenuCopiesAndSelectsAll();
+    void fontPointSize();
+    void hugeSingleLine();
+};
+
+void TestLogView::lineModel_data() {
+    QTest::addColumn<QStringList>("operations");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("empty log") << QStringList{} << QStringList{};
+    QTest::newRow("empty append leaves log empty") << QStringList{"A"} << QStringList{};
+    QTest::newRow("append starts first line") << QStringList{"Aab"} << QStringList{"ab"};
+    QTest::newRow("append continues added line")
+        << QStringList{"Lab", "Acd"} << QStringList{"abcd"};
+    QTest::newRow("add line twice") << QStringList{"Lab", "Lcd"} << QStringList{"ab", "cd"};
+    QTest::newRow("empty added line") << QStringList{"La", "L"} << QStringList{"a", ""};
+    QTest::newRow("CR LF, LF and CR break")
+        << QStringList{"Aa\r\nb\nc\rd"} << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("break at end opens empty line") << QStringList{"Aa\r\n"} << QStringList{"a", ""};
+    QTest::newRow("LF CR is two breaks") << QStringList{"Aa\n\rb"} << QStringList{"a", "", "b"};
+    QTest::newRow("CR then LF across appends")
+        << QStringList{"Aa\r", "A\nb"} << QStringList{"a", "b"};
+    QTest::newRow("CR, empty append, LF")
+        << QStringList{"Aa\r", "A", "A\nb"} << QStringList{"a", "b"};
+    QTest::newRow("CR then CR across appends")
+        << QStringList{"Aa\r", "A\rb"} << QStringList{"a", "", "b"};
+    QTest::newRow("LF after CR only joins at start")
+        << QStringList{"Aa\r", "Ab\n"} << QStringList{"a", "b", ""};
+    QTest::newRow("added line does not join a CR")
+        << QStringList{"Aa\r", "L\nb"} << QStringList{"a", "", "", "b"};
+    QTest::newRow("prefix line then data on it")
+        << QStringList{"L[12 msn] ", "AOK"} << QStringList{"[12 msn] OK"};
+    QTest::newRow("controls stored exactly")
+        << QStringList{QStringLiteral("A\x01\t\x1b") + QChar(0) + QChar(0x7f)}
+        << QStringList{QStringLiteral("\x01\t\x1b") + QChar(0) + QChar(0x7f)};
+}
+
+void TestLogView::lineModel() {
+    QFETCH(QStringList, operations);
+    QFETCH(QStringList, lines);
+    TLogView view;
+    for (const QString& op : operations) {
+        if (op.startsWith(u'L'))
+            view.AddLine(QStringView(op).mid(1));
+        else
+            view.AppendText(QStringView(op).mid(1));
+    }
+    QCOMPARE(view.LineCount(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QCOMPARE(view.Line(i), lines[i]);
+    QCOMPARE(view.Text(), lines.join(u'\n'));
+    QCOMPARE(view.Length(), TotalLength(lines));
+    QCOMPARE(view.Line(lines.size()), QString());
+}
+
+// Random appends big and small, against the naive log: blocks are crossed inside a single
+// append, and groups of line starts outgrow their narrow offsets.
+void TestLogView::storeMatchesNaiveLogAcrossBlocksAndGroups() {
+    QRandomGenerator random(20240611);
+    TLogStore store;
+    TReferenceLog reference;
+    const QString alphabet = QStringLiteral("ab \r\n\r\n\x01");
+    for (int op = 0; op < 3000; ++op) {
+        const bool longRun = random.bounded(40) == 0;
+        const int size = longRun ? random.bounded(1, 200000) : random.bounded(0, 60);
+        QString text(size, Qt::Uninitialized);
+        for (QChar& c : text)
+            c = longRun ? QChar(u'x') : alphabet[random.bounded(int(alphabet.size()))];
+        if (random.bounded(3) == 0) {
+            store.AddLine(text);
+            reference.AddLine(text);
+        } else {
+            store.AppendText(text);
+            reference.AppendText(text);
+        }
+    }
+    const QStringList& lines = reference.Lines();
+    QVERIFY(store.Length() > 3 * TLogStore::kBlockChars);
+    QVERIFY(store.LineCount() > 2 * TLineStarts::kGroupLines);
+    QCOMPARE(store.LineCount(), lines.size());
+    QCOMPARE(store.Length(), TotalLength(lines));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QCOMPARE(store.Line(i), lines[i]);
+    const QString all = lines.join(u'\n');
+    QCOMPARE(store.Text(), all);
+    for (int i = 0; i < 50; ++i) {
+        auto place = [&] {
+            const qsizetype line = random.bounded(int(lines.size()));
+            return TLogPos{line, random.bounded(int(lines[line].size()) + 1)};
+        };
+        const TLogPos a = place();
+        const TLogPos b = place();
+        const qsizetype from = reference.Offset(std::min(a, b));
+        const qsizetype to = reference.Offset(std::max(a, b));
+        QCOMPARE(store.Text(a, b), all.mid(from, to - from));
+    }
+}
+
+void TestLogView::clearEmptiesAndFreesMemory() {
+    TLogView view;
+    for (int i = 0; i < 10000; ++i)
+        view.AddLine(QString(100, u'x'));
+    view.SelectAll();
+    QVERIFY(view.Store().MemoryUsed() > 2'000'000);
+    view.Clear();
+    QCOMPARE(view.LineCount(), 0);
+    QCOMPARE(view.Length(), 0);
+    QCOMPARE(view.Text(), QString());
+    QCOMPARE(view.SelectedText(), QString());
+    QCOMPARE(view.RowCount(), 0);
+    QCOMPARE(view.Store().MemoryUsed(), size_t(0));
+    view.AppendText(u"again\r");
+    view.AppendText(u"\nnext");
+    QCOMPARE(view.Text(), QStringLiteral("again\nnext"));
+    QCOMPARE(view.RowCount(), 2);
+}
+
+void TestLogView::rowsWrapAtColumns_data() {
+    QTest::addColumn<QList<int>>("lengths");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<qint64>("rows");
+
+    QTest::newRow("empty line takes a row") << QList<int>{0} << 5 << qint64(1);
+    QTest::newRow("exactly one row") << QList<int>{5} << 5 << qint64(1);
+    QTest::newRow("one more character wraps") << QList<int>{6} << 5 << qint64(2);
+    QTest::newRow("mixed lines") << QList<int>{10, 0, 11} << 5 << qint64(6);
+    QTest::newRow("one column") << QList<int>{3, 0} << 1 << qint64(4);
+}
+
+void TestLogView::rowsWrapAtColumns() {
+    QFETCH(QList<int>, lengths);
+    QFETCH(int, columns);
+    QFETCH(qint64, rows);
+    TLogStore store;
+    TLogRows wrap(store);
+    wrap.SetColumns(columns);
+    for (int length : lengths)
+        store.AddLine(QString(length, u'x'));
+    wrap.Sync();
+    QCOMPARE(wrap.Count(), rows);
+    const TLogRow last = wrap.RowAt(rows - 1);
+    QCOMPARE(last.line, lengths.size() - 1);
+    QCOMPARE(wrap.RowEnd(last), lengths.last());
+}
+
+// Rows kept up to date append by append must agree with rows counted afresh, and row
+// numbers must map to rows and back, across groups of lines and after re-wrapping.
+void TestLogView::rowsMapBothWaysAfterAppendsAndRewraps() {
+    QRandomGenerator random(7);
+    TLogStore store;
+    TLogRows wrap(store);
+    wrap.SetColumns(40);
+    for (int i = 0; i < 3 * int(TLineStarts::kGroupLines); ++i) {
+        if (random.bounded(4) == 0)
+            store.AppendText(QString(random.bounded(0, 90), u'y'));
+        else
+            store.AddLine(QString(random.bounded(0, 30), u'x'));
+        wrap.Sync();
+    }
+    store.AppendText(QString(1000, u'z'));
+    wrap.Sync();
+    for (int columns : {40, 1, 7, 29, 1000}) {
+        wrap.SetColumns(columns);
+        TLogRows fresh(store);
+        fresh.SetColumns(columns);
+        fresh.Sync();
+        QCOMPARE(wrap.Count(), fresh.Count());
+        qint64 expected = 0;
+        for (qsizetype line = 0; line < store.LineCount(); ++line) {
+            QCOMPARE(wrap.FirstRowOf(line), expected);
+            expected += std::max<qint64>(1, (store.LineLength(line) + columns - 1) / columns);
+        }
+        QCOMPARE(wrap.Count(), expected);
+        for (int i = 0; i < 300; ++i) {
+            const qint64 index = random.bounded(wrap.Count());
+            const TLogRow row = wrap.RowAt(index);
+            QCOMPARE(wrap.IndexOf(row), index);
+            QCOMPARE(wrap.RowOf({row.line, wrap.RowBegin(row)}), row);
+            QCOMPARE(wrap.Step(row, -3), wrap.RowAt(index - 3));
+            QCOMPARE(wrap.Step(row, 500), wrap.RowAt(index + 500));
+        }
+    }
+}
+
+void TestLogView::controlCharactersShownAsDots_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+
+    const QString dot(QChar(0x00B7));
+    QTest::newRow("C0 and DEL") << QStringLiteral("\x01"
+                                                  "A\x7f")
+                                << dot + u'A' + dot;
+    QTest::newRow("tab and NUL") << QString(QChar(u'\t')) + QChar(0) << dot + dot;
+    QTest::newRow("C1 control") << QString(QChar(0x85)) << dot;
+    QTest::newRow("Turkish letters kept")
+        << QStringLiteral("ÇĞİŞÖÜçğışöü") << QStringLiteral("ÇĞİŞÖÜçğışöü");
+    QTest::newRow("hex text kept") << QStringLiteral("41 0D 0A ") << QStringLiteral("41 0D 0A ");
+}
+
+void TestLogView::controlCharactersShownAsDots() {
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(LogVisibleText(stored), shown);
+}
+
+void TestLogView::viewWrapsAtItsWidth() {
+    auto view = ShownView({400, 200});
+    QVERIFY(view);
+    const qsizetype wide = view->Columns();
+    QVERIFY(wide > 10);
+    view->AddLine(QString(3 * wide + 1, u'7'));
+    view->AddLine(u"short");
+    QCOMPARE(view->RowCount(), 5);
+    view->resize(200, 200);
+    QTRY_VERIFY(view->Columns() < wide);
+    const qsizetype narrow = view->Columns();
+    QCOMPARE(view->RowCount(), (3 * wide + 1 + narrow - 1) / narrow + 1);
+}
+
+void TestLogView::scrollToEndShowsLastLine() {
+    auto view = ShownView();
+    QVERIFY(view);
+    for (int i = 0; i < 1000; ++i) {
+        view->AddLine(QStringLiteral("line %1").arg(i));
+        view->ScrollToEnd();
+    }
+    QTRY_COMPARE(view->LastVisibleLine(), 999);
+    QVERIFY(view->FirstVisibleLine() > 900);
+    QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+
+    view->AppendText(QString(5000, u'w'));
+    view->ScrollToEnd();
+    QTRY_COMPARE(view->FirstVisibleLine(), 999);
+    QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+}
+
+void TestLogView::resizeKeepsTopLine() {
+    auto view = ShownView({400, 200});
+    QVERIFY(view);
+    for (int i = 0; i < 1000; ++i)
+        view->AddLine(QString(150, QChar(u'a' + i % 26)));
+    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+    const qsizetype top = view->FirstVisibleLine();
+    QVERIFY(top > 100);
+    for (QSize size : {QSize(250, 200), QSize(700, 300), QSize(400, 150)}) {
+        view->resize(size);
+        QTRY_COMPARE(view->viewport()->width() + view->verticalScrollBar()->width() +
+                         2 * view->frameWidth(),
+                     size.width());
+        QCOMPARE(view->FirstVisibleLine(), top);
+    }
+}
+
+void TestLogView::ctrlAAndCtrlCCopyEverything() {
+    auto view = ShownView();
+    QVERIFY(view);
+    AddLines(*view, {"first", "", "third line"});
+    view->AppendText(u"\x01 tail");
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString());
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(view->SelectedText(), view->Text());
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first\n\nthird line\x01 tail"));
+}
+
+void TestLogView::mouseDragSelects() {
+    auto view = ShownView();
+    QVERIFY(view);
+    AddLines(*view, {"hello world", "second", "third"});
+    QWidget* area = view->viewport();
+    const QPoint start(1, 1);
+    const QPoint beyondEnd(area->width() - 2, area->height() - 2);
+    QTest::mousePress(area, Qt::LeftButton, {}, start);
+    QTest::mouseMove(area, beyondEnd);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, beyondEnd);
+    QCOMPARE(view->SelectedText(), QStringLiteral("hello world\nsecond\nthird"));
+
+    QTest::mouseClick(area, Qt::LeftButton, {}, beyondEnd);
+    QCOMPARE(view->SelectedText(), QString());
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ShiftModifier, start);
+    QCOMPARE(view->SelectedText(), view->Text());
+
+    QTest::mouseDClick(area, Qt::LeftButton, {}, start);
+    QCOMPARE(view->SelectedText(), QStringLiteral("hello"));
+}
+
+void TestLogView::keysMoveAndExtendSelection_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("shift right twice")
+        << QKeySequence(Qt::SHIFT | Qt::Key_Right, Qt::SHIFT | Qt::Key_Right) << "ab";
+    QTest::newRow("right, shift left")
+        << QKeySequence(QKeyCombination(Qt::Key_Right), Qt::SHIFT | Qt::Key_Left) << "a";
+    QTest::newRow("shift end") << QKeySequence(Qt::SHIFT | Qt::Key_End) << "abcdef";
+    QTest::newRow("shift right past line end")
+        << QKeySequence(QKeyCombination(Qt::Key_End), Qt::SHIFT | Qt::Key_Right,
+                        Qt::SHIFT | Qt::Key_Right)
+        << "\ng";
+    QTest::newRow("shift down keeps column")
+        << QKeySequence(QKeyCombination(Qt::Key_End), Qt::SHIFT | Qt::Key_Down) << "\nghij";
+    QTest::newRow("shift down then home")
+        << QKeySequence(QKeyCombination(Qt::Key_Down), QKeyCombination(Qt::Key_Right),
+                        Qt::SHIFT | Qt::Key_Home)
+        << "g";
+    QTest::newRow("shift page down to last row")
+        << QKeySequence(Qt::SHIFT | Qt::Key_PageDown) << "abcdef\nghij\n";
+    QTest::newRow("shift ctrl end")
+        << QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_End) << "abcdef\nghij\nkl";
+    QTest::newRow("ctrl end, shift page up")
+        << QKeySequence(Qt::CTRL | Qt::Key_End, Qt::SHIFT | Qt::Key_PageUp) << "cdef\nghij\nkl";
+    QTest::newRow("move drops selection")
+        << QKeySequence(Qt::SHIFT | Qt::Key_Right, QKeyCombination(Qt::Key_Right)) << "";
+}
+
+void TestLogView::keysMoveAndExtendSelection() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, selected);
+    auto view = ShownView();
+    QVERIFY(view);
+    AddLines(*view, {"abcdef", "ghij", "kl"});
+    QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keySequence(view.get(), keys);
+    QCOMPARE(view->SelectedText(), selected);
+}
+
+void TestLogView::contextMenuCopiesAndSelectsAll() {
+    TLogView view;
+    AddLines(view, {"one", "two"});
+    std::unique_ptr<QMenu> menu(view.CreateContextMenu(nullptr));
+    QList<QAction*> actions = menu->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions[0]->text(), QStringLiteral("Kopyala"));
+    QCOMPARE(actions[2]->text(), QStringLiteral("Tümünü Seç"));
+    QVERIFY(!actions[0]->isEnabled());
+    actions[2]->trigger();
+    QCOMPARE(view.SelectedText(), QStringLiteral("one\ntwo"));
+
+    menu.reset(view.CreateContextMenu(nullptr));
+    QVERIFY(menu->actions()[0]->isEnabled());
+    QApplication::clipboard()->clear();
+    menu->actions()[0]->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
+}
+
+void TestLogView::fontPointSize() {
+    auto view = ShownView();
+    QVERIFY(view);
+    QCOMPARE(view->FontPointSize(), 8);
+    const qsizetype columns = view->Columns();
+    view->SetFontPointSize(16);
+    QCOMPARE(view->FontPointSize(), 16);
+    QVERIFY(view->Columns() < columns);
+    view->SetFontPointSize(0);
+    view->SetFontPointSize(-3);
+    QCOMPARE(view->FontPointSize(), 16);
+}
+
+// The hex form with lines appended: the whole log is one growing line of 20 M characters.
+void TestLogView::hugeSingleLine() {
+    auto view = ShownView();
+    QVERIFY(view);
+    QString chunk;
+    for (int i = 0; i < 4096; ++i)
+        chunk += QStringLiteral("%1 ").arg(i % 256, 2, 16, QLatin1Char('0')).toUpper();
+    const qsizetype chunks = 20'000'000 / chunk.size() + 1;
+    for (qsizetype i = 0; i < chunks; ++i) {
+        view->AppendText(chunk);
+        view->ScrollToEnd();
+        if (i % 64 == 0)
+            QCoreApplication::processEvents();
+    }
+    QCOMPARE(view->LineCount(), 1);
+    QCOMPARE(view->Length(), chunks * chunk.size());
+    QVERIFY(view->Line(0).endsWith(QStringLiteral("FE FF ")));
+    QCOMPARE(view->RowCount(), (view->Length() + view->Columns() - 1) / view->Columns());
+    const QScrollBar* bar = view->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > view->RowCount() - 100 && bar->value() == bar->maximum());
+
+    QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(view->SelectedText(), QStringLiteral("FF "));
+    QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(view->FirstVisibleLine(), 0);
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text().size(), view->Length());
+}
+
+QTEST_MAIN(TestLogView)
+#include "tst_logview.moc"

@@ -1,0 +1,407 @@
+// USB HID devices through the fake library: the scan's list and preselection, opening and
+// closing, sending text in 64-byte reports, input reports in the log, device changes, and
+// the row send path.
+
+#include "hid/fake/FakeHid.h"
+#include "hid/fake/HidFixture.h"
+#include "platform/Convert.h"
+#include "platform/Dialogs.h"
+#include "tests/support/WindowFixture.h"
+#include "window/Controls.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const QString Rule(40, u'-');
+const QString DeniedSuffix = QStringLiteral(" (erişim izni yok: udev kuralını kurun, bkz. README)");
+const QString OpenDenied =
+    QStringLiteral("usb cihazı açılamadı: erişim izni yok (udev kuralını kurun, bkz. README)");
+const QColor Lime(0, 255, 0);
+const QColor Red(255, 0, 0);
+
+THidFixtureDevice Device(const QString& manufacturer, const QString& product = {}) {
+    THidFixtureDevice d;
+    d.Manufacturer(manufacturer);
+    if (!product.isEmpty())
+        d.Product(product);
+    return d;
+}
+
+// 64 data bytes: the given ones, zeros behind them.
+QByteArray Padded(const QByteArray& data) {
+    return data + QByteArray(64 - data.size(), '\0');
+}
+
+QByteArrayList ReportData() {
+    QByteArrayList out;
+    for (const THIDReport& r : FakeHid::WrittenReports())
+        out << QByteArray(reinterpret_cast<const char*>(r.Data), 64);
+    return out;
+}
+
+// A window whose devices are those of a sysfs-like folder; the fake library does the rest.
+class TUsbWindow {
+public:
+    explicit TUsbWindow(std::initializer_list<THidFixtureDevice> devices = {}) {
+        Hid.AddAll(devices);
+    }
+
+    TForm1* operator->() const { return Window.operator->(); }
+
+    void Scan() { Window->ScanBut->click(); }
+    void Open(const QString& number) {
+        Window->NumberBox->setText(number);
+        Window->OpenBut->click();
+    }
+    // Scans and opens that device; the calls so far are forgotten.
+    void ScanAndOpen(const QString& number) {
+        Scan();
+        Open(number);
+        FCallsBefore = FakeHid::CallLog().size();
+    }
+    // The library calls since ScanAndOpen.
+    QStringList NewCalls() const { return FakeHid::CallLog().mid(FCallsBefore); }
+    QColor Lamp() const { return Window->OpenIndicator->BrushColor(); }
+    QColor ButtonFace() const { return Window->palette().color(QPalette::Button); }
+
+    THidFixture Hid;
+    TWindowFixture Window;
+
+private:
+    qsizetype FCallsBefore = 0;
+};
+
+} // namespace
+
+class TestUsb : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { FakeHid::Reset(); }
+
+    void scanListsDevicesInTheCodePage() {
+        TUsbWindow w({Device(QStringLiteral("Acme"), QStringLiteral("Sensör Kartı")),
+                      Device(QStringLiteral("Şimşek Ltd"), QStringLiteral("Röle"))});
+        QVERIFY(w->CloseButton->isEnabled());
+        w.Window->Memo1->AddLine(QStringLiteral("eski satır"));
+        w.Scan();
+        QCOMPARE(w.Window.LogLines(),
+                 QStringList({"2 cihaz bulundu", Rule, QStringLiteral("0, Acme, Sensör Kartı"),
+                              QStringLiteral("1, Şimşek Ltd, Röle"), Rule}));
+        QCOMPARE(w->USBDeviceCount, 2);
+        QCOMPARE(w.Lamp(), w.ButtonFace());
+        QVERIFY(!w->CloseButton->isEnabled());
+        QCOMPARE(FakeHid::CallLog().mid(2), QStringList({"scan", "sethid", "setusb"}));
+    }
+
+    void scanWithoutDevices() {
+        TUsbWindow w;
+        w.Scan();
+        QCOMPARE(w.Window.LogLines(), QStringList({"usb cihaz yok"}));
+        QCOMPARE(w->USBDeviceCount, 0);
+    }
+
+    void scanMarksDevicesWithoutRights() {
+        THidFixtureDevice denied = Device(QStringLiteral("Mirabel"));
+        denied.Access(THidNodeAccess::Denied);
+        TUsbWindow w({Device(QStringLiteral("Acme"), QStringLiteral("Kart")), denied});
+        w.Scan();
+        // Unopened, the device gives no strings: not even the marker is seen.
+        QCOMPARE(w.Window.LogLines(), QStringList({"2 cihaz bulundu", Rule, "0, Acme, Kart",
+                                                   QStringLiteral("1, , ") + DeniedSuffix, Rule}));
+        QCOMPARE(w->NumberBox->text(), QString());
+    }
+
+    void scanPreselectsTheMarkedDevice_data() {
+        QTest::addColumn<QStringList>("manufacturers");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("last of two wins")
+            << QStringList({"Acme", "Mirabel Elektronik", "Acme", "Acme", "Mirabel"}) << ""
+            << "4";
+        QTest::newRow("inside a longer name") << QStringList({"Acme", "ElkMirabelix"}) << "0"
+                                              << "1";
+        QTest::newRow("other letter case keeps the text")
+            << QStringList({"MIRABEL", "mirabel ltd", "Acme"}) << "7"
+            << "7";
+    }
+    void scanPreselectsTheMarkedDevice() {
+        QFETCH(QStringList, manufacturers);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        TUsbWindow w;
+        for (const QString& m : manufacturers)
+            w.Hid.Add(Device(m));
+        w->NumberBox->setText(before);
+        w.Scan();
+        QCOMPARE(w->NumberBox->text(), after);
+    }
+
+    void scanClosesAnOpenDevice() {
+        TUsbWindow w({Device(QStringLiteral("Acme"), QStringLiteral("Kart"))});
+        w.ScanAndOpen(QStringLiteral("0"));
+        QVERIFY(w->USBDeviceOpen);
+        QVERIFY(w->CloseButton->isEnabled());
+        w.Window->Memo1->AddLine(QStringLiteral("cevap"));
+        w.Scan();
+        QCOMPARE(w.NewCalls(), QStringList({"close", "scan", "sethid", "setusb"}));
+        QVERIFY(!FakeHid::IsOpen());
+        QVERIFY(!w->USBDeviceOpen);
+        QCOMPARE(w->USBDeviceIndex, -1);
+        QCOMPARE(w.Window.LogLines(),
+                 QStringList({"1 cihaz bulundu", Rule, "0, Acme, Kart", Rule}));
+        QCOMPARE(w.Lamp(), w.ButtonFace());
+        QVERIFY(!w->CloseButton->isEnabled());
+    }
+
+    // Every row starts with device 2 open and then types the number.
+    void open_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("lamp");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("first device")
+            << "0" << true << 0 << QStringList({"close", "open 0", "info 0"}) << 0 << "lime"
+            << "";
+        QTest::newRow("300 opens 44")
+            << "300" << true << 0 << QStringList({"close", "open 44", "info 44"}) << 300 << "lime"
+            << "";
+        QTest::newRow("refused") << "1" << false << EIO << QStringList({"close", "open 1"}) << -1
+                                 << "red"
+                                 << "";
+        QTest::newRow("no rights") << "1" << false << EACCES << QStringList({"close", "open 1"})
+                                   << -1 << "red" << OpenDenied;
+        QTest::newRow("not permitted") << "1" << false << EPERM << QStringList({"close", "open 1"})
+                                       << -1 << "red" << OpenDenied;
+        QTest::newRow("not a number") << "x" << true << 0 << QStringList({"close"}) << -1 << "face"
+                                      << "";
+        QTest::newRow("blank") << "  " << true << 0 << QStringList() << 2 << "lime"
+                               << "";
+    }
+    void open() {
+        QFETCH(QString, number);
+        QFETCH(bool, opens);
+        QFETCH(int, error);
+        QFETCH(QStringList, calls);
+        QFETCH(int, index);
+        QFETCH(QString, lamp);
+        QFETCH(QString, logLine);
+        TUsbWindow w({Device("A"), Device("B"), Device("C")});
+        w.ScanAndOpen(QStringLiteral("2"));
+        const QStringList logBefore = w.Window.LogLines();
+        FakeHid::SetOpenResult(uint8_t(StrToIntDef(number, 0)), opens, error);
+        w.Open(number);
+        QCOMPARE(w.NewCalls(), calls);
+        const bool open = index != -1;
+        QCOMPARE(w->USBDeviceOpen, open);
+        QCOMPARE(w->USBDeviceIndex, index);
+        QCOMPARE(w->CloseButton->isEnabled(), open);
+        const QColor expected = lamp == "lime" ? Lime : lamp == "red" ? Red : w.ButtonFace();
+        QCOMPARE(w.Lamp(), expected);
+        QCOMPARE(w.Window.LogLines(),
+                 logLine.isEmpty() ? logBefore : logBefore + QStringList{logLine});
+        QVERIFY(w.Window.Dialogs.Messages.isEmpty());
+    }
+
+    void openWithoutScannedDevicesDoesNothing() {
+        TUsbWindow w({Device("A")});
+        w.Open(QStringLiteral("0")); // no scan yet: the count is 0
+        QVERIFY(!FakeHid::CallLog().contains("open 0"));
+        QVERIFY(!w->USBDeviceOpen);
+        QVERIFY(w->CloseButton->isEnabled()); // as at start
+    }
+
+    void closeButton() {
+        TUsbWindow w({Device("A")});
+        w->CloseButton->click(); // nothing open: the library is not asked
+        QVERIFY(!FakeHid::CallLog().contains("close"));
+        QVERIFY(!w->CloseButton->isEnabled());
+        w.ScanAndOpen(QStringLiteral("0"));
+        w->CloseButton->click();
+        QCOMPARE(w.NewCalls(), QStringList({"close"}));
+        QVERIFY(!w->USBDeviceOpen);
+        QCOMPARE(w->USBDeviceIndex, -1);
+        QCOMPARE(w.Lamp(), w.ButtonFace());
+        QVERIFY(!w->CloseButton->isEnabled());
+    }
+
+    void write_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reportId");
+        QTest::addColumn<QList<int>>("taken");
+        QTest::addColumn<QByteArrayList>("reports");
+        QTest::addColumn<bool>("complete");
+        const QByteArray a64(64, 'a');
+        QTest::newRow("64 bytes, one report")
+            << QString(64, u'a') << "0" << QList<int>() << QByteArrayList({a64}) << true;
+        QTest::newRow("65 bytes, two reports")
+            << QString(65, u'a') << "0" << QList<int>() << QByteArrayList({a64, "a"}) << true;
+        QTest::newRow("empty text") << ""
+                                    << "0" << QList<int>() << QByteArrayList() << true;
+        QTest::newRow("library takes more than remains")
+            << "0123456789"
+            << "0" << QList<int>({200}) << QByteArrayList({"0123456789"}) << true;
+        QTest::newRow("short take sends the rest again")
+            << "0123456789ABCDEF"
+            << "0" << QList<int>({6, 4})
+            << QByteArrayList({"0123456789ABCDEF", "6789ABCDEF", "ABCDEF"}) << true;
+        QTest::newRow("take of 0 drops the rest")
+            << QString(200, u'b') << "0" << QList<int>({64, 0})
+            << QByteArrayList({QByteArray(64, 'b'), QByteArray(64, 'b')}) << false;
+        QTest::newRow("text in the code page") << QStringLiteral("şİ€") << "0" << QList<int>()
+                                               << QByteArrayList({"\xFE\xDD\x80"}) << true;
+        QTest::newRow("report id 300 is 44")
+            << "x"
+            << "300" << QList<int>() << QByteArrayList({"x"}) << true;
+    }
+    void write() {
+        QFETCH(QString, text);
+        QFETCH(QString, reportId);
+        QFETCH(QList<int>, taken);
+        QFETCH(QByteArrayList, reports);
+        QFETCH(bool, complete);
+        TUsbWindow w({Device("A")});
+        w.ScanAndOpen(QStringLiteral("0"));
+        w->ReportIdEdit->setText(reportId);
+        FakeHid::QueueWriteResults(std::vector<uint8_t>(taken.begin(), taken.end()));
+        w->OpenIndicator->SetBrushColor(Qt::blue); // whatever the open left, the send decides
+        w->USBWrite(text);
+        QByteArrayList expected;
+        for (const QByteArray& r : reports)
+            expected << Padded(r);
+        QCOMPARE(ReportData(), expected);
+        for (const THIDReport& r : FakeHid::WrittenReports())
+            QCOMPARE(int(r.ReportID), StrToInt(reportId) & 0xFF);
+        QCOMPARE(w.Lamp(), complete ? Lime : Red);
+        // A failed send leaves the device open.
+        QVERIFY(w->USBDeviceOpen);
+        QVERIFY(FakeHid::IsOpen());
+        QVERIFY(w->CloseButton->isEnabled());
+    }
+
+    void writeWithoutDeviceSendsNothing() {
+        TUsbWindow w({Device("A")});
+        w->ReportIdEdit->setText(QStringLiteral("kein"));
+        Guarded([&] { w->USBWrite(QStringLiteral("abc")); });
+        QCOMPARE(FakeHid::Calls().Writes, 0);
+        QVERIFY(w.Window.Dialogs.Errors.isEmpty());
+    }
+
+    void reportIdThatIsNoNumberEndsInTheErrorBox() {
+        TUsbWindow w({Device("A")});
+        w.ScanAndOpen(QStringLiteral("0"));
+        FakeHid::QueueWriteResults({0});
+        w->USBWrite(QStringLiteral("a")); // the lamp turns red
+        w->ReportIdEdit->setText(QStringLiteral("x1"));
+        w->EditXData->setText(QStringLiteral("AT"));
+        w->ButtonXGonder->click();
+        QCOMPARE(w.Window.Dialogs.Errors, QStringList({"'x1' is not a valid integer value"}));
+        QCOMPARE(FakeHid::Calls().Writes, 1);
+        QCOMPARE(w.Lamp(), Red);
+        QVERIFY(w->USBDeviceOpen);
+    }
+
+    // Between reports the window handles its events; what they do to the device ends the send.
+    void actionsDuringASend_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("lamp");
+        QTest::newRow("Usb Kapat") << "close"
+                                   << "face";
+        QTest::newRow("usb ac on another device") << "open"
+                                                  << "lime";
+        QTest::newRow("device change") << "change"
+                                       << "face";
+        QTest::newRow("input report") << "input"
+                                      << "lime";
+    }
+    void actionsDuringASend() {
+        QFETCH(QString, action);
+        QFETCH(QString, lamp);
+        TUsbWindow w({Device("A"), Device("B")});
+        w.ScanAndOpen(QStringLiteral("0"));
+        TForm1* form = w.Window.Form.get();
+        QMetaObject::invokeMethod(
+            form,
+            [form, action] {
+                if (action == "close")
+                    form->CloseButton->click();
+                else if (action == "open") {
+                    form->NumberBox->setText(QStringLiteral("1"));
+                    form->OpenBut->click();
+                } else if (action == "change")
+                    FakeHid::InjectDeviceChange();
+                else
+                    FakeHid::InjectInputReport(0, "ok");
+            },
+            Qt::QueuedConnection);
+        w->USBWrite(QString(200, u'c'));
+        const int reports = action == "input" ? 4 : 1;
+        QCOMPARE(int(FakeHid::WrittenReports().size()), reports);
+        const QColor expected = lamp == "lime" ? Lime : w.ButtonFace();
+        QCOMPARE(w.Lamp(), expected);
+    }
+
+    void inputReportContinuesTheLastLine() {
+        TUsbWindow w({Device("A")});
+        w.ScanAndOpen(QStringLiteral("0"));
+        // Neither display option applies to input reports.
+        w->CheckBoxYeniSatiraEkle->setChecked(true);
+        w->CheckBoxAlmaHexString->setChecked(false);
+        w->Memo1->AddLine(QStringLiteral("abc"));
+        QVERIFY(FakeHid::InjectInputReport(5, QByteArray("x\xFEy")));
+        QCOMPARE(w.Window.LastLogLine(), QStringLiteral("abcxşy"));
+
+        // Only the first length bytes count, and never more than the report holds.
+        THIDReport report{};
+        std::memset(report.Data, 'z', sizeof(report.Data));
+        w->Memo1->AddLine(QString());
+        QVERIFY(FakeHid::InjectInputReport(report, 3));
+        QCOMPARE(w.Window.LastLogLine(), QStringLiteral("zzz"));
+        QVERIFY(FakeHid::InjectInputReport(report, 200));
+        QCOMPARE(w.Window.LastLogLine(), QString(67, u'z'));
+    }
+
+    void deviceChangeScansAgain() {
+        TUsbWindow w({Device("A", "Kart")});
+        // First through the registration of the window's creation, then through the scan's.
+        QVERIFY(FakeHid::InjectDeviceChange());
+        QCOMPARE(w.Window.LogLines(), QStringList({"1 cihaz bulundu", Rule, "0, A, Kart", Rule}));
+        w.Hid.Add(Device("B", "Röle"));
+        QVERIFY(FakeHid::InjectDeviceChange());
+        QCOMPARE(w.Window.LogLines(), QStringList({"2 cihaz bulundu", Rule, "0, A, Kart",
+                                                   QStringLiteral("1, B, Röle"), Rule}));
+        QCOMPARE(FakeHid::Calls().Scans, 2);
+        // The input-report callback was registered again by the scan and still reaches the log.
+        QVERIFY(FakeHid::InjectInputReport(0, "!"));
+        QCOMPARE(w.Window.LastLogLine(), Rule + u'!');
+    }
+
+    void rowSendGoesToTheDevice() {
+        TUsbWindow w({Device("A")});
+        w.ScanAndOpen(QStringLiteral("0"));
+        w->ReportIdEdit->setText(QStringLiteral("3"));
+        w->EditXData->setText(QStringLiteral("AT"));
+        w->ButtonXGonderClick(w->ButtonXGonder);
+        QCOMPARE(ReportData(), QByteArrayList({Padded("AT\r\n")}));
+        QCOMPARE(int(FakeHid::WrittenReports().front().ReportID), 3);
+        QVERIFY(!w.Window.LogLines().join(u'\n').contains(u'*'));
+        QVERIFY(w->sureyaz);
+
+        w->EditYData->setText(QStringLiteral("01 02 FF"));
+        w->CheckBoxYHex->setChecked(true);
+        w->ButtonXGonderClick(w->ButtonYGonder);
+        QCOMPARE(ReportData().last(), Padded("\x01\x02\xFF"));
+        QCOMPARE(w.Window.LastLogLine(), Rule + u'*');
+        QCOMPARE(w.Lamp(), Lime);
+    }
+};
+
+QTEST_MAIN(TestUsb)
+#include "tst_usb.moc"

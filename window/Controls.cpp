@@ -1,0 +1,105 @@
+#include "window/Controls.h"
+
+#include <QButtonGroup>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadioButton>
+#include <QVariant>
+
+int Tag(const QObject* component) {
+    return component->property("Tag").toInt();
+}
+
+void SetTag(QObject* component, int value) {
+    component->setProperty("Tag", value);
+}
+
+TPanel::TPanel(QWidget* parent) : QFrame(parent) {
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+}
+
+void TPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (OnDblClick)
+        OnDblClick();
+    QFrame::mouseDoubleClickEvent(event);
+}
+
+TSplitterBar::TSplitterBar(QWidget* parent, TAlign align) : QWidget(parent), FAlign(align) {
+    setCursor(align == alLeft ? Qt::SplitHCursor : Qt::SplitVCursor);
+}
+
+void TSplitterBar::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor(0, 255, 0));
+}
+
+void TSplitterBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    FDragging = true;
+    QPoint p = event->globalPosition().toPoint();
+    FLast = FAlign == alLeft ? p.x() : p.y();
+}
+
+void TSplitterBar::mouseMoveEvent(QMouseEvent* event) {
+    if (!FDragging)
+        return;
+    QPoint p = event->globalPosition().toPoint();
+    int now = FAlign == alLeft ? p.x() : p.y();
+    int delta = now - FLast;
+    FLast = now;
+    if (delta != 0 && OnDrag)
+        OnDrag(delta);
+}
+
+void TSplitterBar::mouseReleaseEvent(QMouseEvent*) {
+    FDragging = false;
+}
+
+TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
+    : QGroupBox(caption, parent), FGroup(new QButtonGroup(this)) {
+    FGroup->setExclusive(true);
+    const int top = 15;
+    const int itemHeight = 17;
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items[i], this);
+        button->setGeometry(8, top + i * itemHeight, 200, itemHeight);
+        FGroup->addButton(button, i);
+        FButtons << button;
+    }
+}
+
+int TRadioGroup::ItemIndex() const {
+    return FGroup->checkedId();
+}
+
+void TRadioGroup::SetItemIndex(int index) {
+    if (index >= 0 && index < FButtons.size()) {
+        FButtons[index]->setChecked(true);
+        return;
+    }
+    // An exclusive group will not let its last checked button go; lift that for a moment.
+    FGroup->setExclusive(false);
+    for (QRadioButton* b : FButtons)
+        b->setChecked(false);
+    FGroup->setExclusive(true);
+}
+
+int TRadioGroup::Count() const {
+    return int(FButtons.size());
+}
+
+TShape::TShape(QWidget* parent) : QWidget(parent) {}
+
+void TShape::SetBrushColor(const QColor& color) {
+    FColor = color;
+    update();
+}
+
+void TShape::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(Qt::black);
+    p.setBrush(FColor);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,92 @@
+// The Csum and CR+LF buttons of the send fields and the "Çevir" conversion tool.
+
+#include "window/Controls.h"
+#include "window/HexText.h"
+#include "window/Unit1.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+TCsumOptions TForm1::CsumOptions() const {
+    return {Edit2->text(), RadioGroup1->ItemIndex(), RadioGroup2->ItemIndex()};
+}
+
+QString TForm1::Csum(const QString& TempStr) const {
+    return ::Csum(TempStr, CsumOptions());
+}
+
+namespace {
+
+// The field's text gets a blank, the checksum of the whole text and a blank; the caret goes
+// to the end so typing can go on.
+void AppendCsum(const TForm1* form, QLineEdit* field) {
+    field->setText(field->text() + u' ' + form->Csum(field->text()) + u' ');
+    field->setFocus();
+    field->setCursorPosition(int(field->text().size()));
+}
+
+// A row member's index text: at most three characters after the base name's prefix.
+QString IndexText(const QObject* member, int prefixLength) {
+    return member->objectName().mid(prefixLength, 3);
+}
+
+QChar SideOf(const QObject* member) {
+    return member->objectName().contains(QStringLiteral("ButtonX")) ? u'X' : u'Y';
+}
+
+} // namespace
+
+void TForm1::Button10Click(QObject*) {
+    AppendCsum(this, Edit4);
+}
+
+void TForm1::Button12Click(QObject*) {
+    AppendCsum(this, Edit5);
+}
+
+void TForm1::Button13Click(QObject*) {
+    AppendCsum(this, Edit6);
+}
+
+void TForm1::ButtonXCSUMClick(QObject* Sender) {
+    QString index = IndexText(Sender, 11);
+    if (auto* field = Find<QLineEdit>(QStringLiteral("Edit%1Data%2").arg(SideOf(Sender)).arg(index)))
+        AppendCsum(this, field);
+}
+
+void TForm1::Button17Click(QObject*) {
+    Edit4->setText(Edit4->text() + EditCRLF->text());
+}
+
+void TForm1::Button18Click(QObject*) {
+    Edit5->setText(Edit5->text() + EditCRLF->text());
+}
+
+void TForm1::Button19Click(QObject*) {
+    Edit6->setText(Edit6->text() + EditCRLF->text());
+}
+
+// A hex row gets the pair text " 0D 0A "; a text row gets a real line break.
+void TForm1::ButtonXCRLFClick(QObject* Sender) {
+    QString index = IndexText(Sender, 11);
+    QChar side = SideOf(Sender);
+    auto* field = Find<QLineEdit>(QStringLiteral("Edit%1Data%2").arg(side).arg(index));
+    auto* hex = Find<QCheckBox>(QStringLiteral("CheckBox%1Hex%2").arg(side).arg(index));
+    if (!field)
+        return;
+    if (hex && hex->isChecked())
+        field->setText(field->text() + QStringLiteral(" 0D 0A "));
+    else
+        field->setText(field->text() + QStringLiteral("\r\n"));
+}
+
+void TForm1::ButtonCevirClick(QObject*) {
+    QString input = EditCevirilecekData->text();
+    QString result;
+    if (!CheckBoxHexStr2->isChecked())
+        result = TextToHexText(input);
+    else if (!input.isEmpty())
+        result = HexTextToText(input);
+    EditCevrilenData->setText(result);
+    Edit4->setText(EditCevrilenData->text());
+}

@@ -1,0 +1,225 @@
+// Settings.ini (line settings, checksum options, address, port, log font) and Data.ini (send
+// rows, column toggles, display choice, window geometry), both beside the executable.
+
+#include "platform/CodePage.h"
+#include "platform/Convert.h"
+#include "platform/IniFile.h"
+#include "window/Controls.h"
+#include "window/LogView.h"
+#include "window/Unit1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString Genel = QStringLiteral("Genel");
+const QString Durum = QStringLiteral("Durum");
+const QString Component = QStringLiteral("Component");
+
+QString Flag(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// A list choice: the first entry equal to the value, letter case ignored; else none.
+void SelectEntry(QComboBox* list, const QString& value) {
+    int found = -1;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemText(i).compare(value, Qt::CaseInsensitive) == 0) {
+            found = i;
+            break;
+        }
+    list->setCurrentIndex(found);
+}
+
+QString SelectedText(const QComboBox* list) {
+    return list->currentIndex() >= 0 ? list->currentText() : QString();
+}
+
+// A radio group index from the file, brought into the group's range.
+void SetRadioIndex(TRadioGroup* group, int index) {
+    group->SetItemIndex(qBound(-1, index, group->Count() - 1));
+}
+
+// Which controls Data.ini keeps in [Component]: by kind and name fragment.
+enum class TStoredKind { None, Text, Flag, Caption };
+
+TStoredKind StoredKind(const QObject* c) {
+    const QString name = c->objectName();
+    if (qobject_cast<const QLineEdit*>(c))
+        return name.contains(QStringLiteral("Data")) || name.contains(QStringLiteral("Timer"))
+                   ? TStoredKind::Text
+                   : TStoredKind::None;
+    if (qobject_cast<const QCheckBox*>(c))
+        return name.contains(QStringLiteral("Hex")) || name.contains(QStringLiteral("Timer"))
+                   ? TStoredKind::Flag
+                   : TStoredKind::None;
+    if (qobject_cast<const QPushButton*>(c))
+        return name.contains(QStringLiteral("Gonder")) ? TStoredKind::Caption : TStoredKind::None;
+    return TStoredKind::None;
+}
+
+// An interval field takes only a whole number of milliseconds (or nothing); any other stored
+// text would stop the load with a conversion error, so it is left out.
+bool AcceptableStoredText(const QLineEdit* edit, const QString& value) {
+    if (!edit->objectName().contains(QStringLiteral("Timer")) || value.isEmpty())
+        return true;
+    std::optional<int> ms = TryStrToInt(value);
+    return ms && *ms >= 0;
+}
+
+struct TToggleKey {
+    const char* key;
+    QCheckBox* TForm1::*box;
+};
+
+const TToggleKey ColumnToggles[] = {
+    {"CheckBoxTimerGoster", &TForm1::CheckBoxTimerGoster},
+    {"CheckBoxHexGoster", &TForm1::CheckBoxHexGoster},
+    {"CheckBoxCRLFGoster", &TForm1::CheckBoxCRLFGoster},
+    {"CheckBoxCsumGoster", &TForm1::CheckBoxCsumGoster},
+    {"CheckBoxTimerY", &TForm1::CheckBoxTimerY},
+    {"CheckBoxHexY", &TForm1::CheckBoxHexY},
+    {"CheckBoxCRLFY", &TForm1::CheckBoxCrlfY},
+    {"CheckBoxCsumY", &TForm1::CheckBoxCsumY},
+};
+
+} // namespace
+
+// ---- Settings.ini ----
+
+void TForm1::LoadSettings() {
+    TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Settings.ini")));
+    SetAnsiCodePage(ini.ReadInteger(Genel, QStringLiteral("AnsiCodePage"), 1254));
+    Memo1->SetFontPointSize(
+        ini.ReadInteger(Genel, QStringLiteral("FontSize"), Memo1->FontPointSize()));
+    SelectEntry(ComboBox1, ini.ReadString(Genel, QStringLiteral("Baudrate"), QStringLiteral("9600")));
+    SelectEntry(ComboBox2, ini.ReadString(Genel, QStringLiteral("Databit"), QStringLiteral("8")));
+    SelectEntry(ComboBox3, ini.ReadString(Genel, QStringLiteral("Parity"), QStringLiteral("None")));
+    SelectEntry(ComboBox4, ini.ReadString(Genel, QStringLiteral("Stopbit"), QStringLiteral("1")));
+    SelectEntry(ComboBox5, ini.ReadString(Genel, QStringLiteral("Telyolu"), QString()));
+    Edit2->setText(ini.ReadString(Genel, QStringLiteral("CSumOffset"), QStringLiteral("2")));
+    SetRadioIndex(RadioGroup1, ini.ReadInteger(Genel, QStringLiteral("CsumSira"), 0));
+    SetRadioIndex(RadioGroup2, ini.ReadInteger(Genel, QStringLiteral("CsumDurum"), 0));
+    CheckBoxYeniSatiraEkle->setChecked(
+        ini.ReadString(Genel, QStringLiteral("YeniSatirEkle"), QStringLiteral("0")) == u"1");
+    EditIP->setText(ini.ReadString(Genel, QStringLiteral("Ip"), QStringLiteral("192.168.1.1")));
+    Editport->setText(ini.ReadString(Genel, QStringLiteral("port"), QStringLiteral("80")));
+}
+
+// "Kaydet", and the last step of every close.
+void TForm1::Button2Click(QObject*) {
+    TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Settings.ini")));
+    ini.WriteString(Genel, QStringLiteral("Baudrate"), SelectedText(ComboBox1));
+    ini.WriteString(Genel, QStringLiteral("Databit"), SelectedText(ComboBox2));
+    ini.WriteString(Genel, QStringLiteral("Parity"), SelectedText(ComboBox3));
+    ini.WriteString(Genel, QStringLiteral("Stopbit"), SelectedText(ComboBox4));
+    ini.WriteString(Genel, QStringLiteral("Telyolu"), SelectedText(ComboBox5));
+    ini.WriteString(Genel, QStringLiteral("CSumOffset"), Edit2->text());
+    ini.WriteInteger(Genel, QStringLiteral("CsumSira"), RadioGroup1->ItemIndex());
+    ini.WriteInteger(Genel, QStringLiteral("CsumDurum"), RadioGroup2->ItemIndex());
+    ini.WriteString(Genel, QStringLiteral("YeniSatirEkle"), Flag(CheckBoxYeniSatiraEkle->isChecked()));
+    ini.WriteString(Genel, QStringLiteral("Ip"), EditIP->text());
+    ini.WriteString(Genel, QStringLiteral("port"), Editport->text());
+    ini.UpdateFile();
+}
+
+// ---- Data.ini ----
+
+// The data half of a close; the close runs the settings save after it on its own, so that
+// Settings.ini is still written when Data.ini cannot be.
+
+void TForm1::SaveData() {
+    TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Data.ini")));
+    for (QObject* c : FComponents) {
+        switch (StoredKind(c)) {
+        case TStoredKind::Text:
+            ini.WriteString(Component, c->objectName(), static_cast<QLineEdit*>(c)->text());
+            break;
+        case TStoredKind::Flag:
+            ini.WriteString(Component, c->objectName(), Flag(static_cast<QCheckBox*>(c)->isChecked()));
+            break;
+        case TStoredKind::Caption:
+            ini.WriteString(Component, c->objectName(), static_cast<QPushButton*>(c)->text());
+            break;
+        case TStoredKind::None:
+            break;
+        }
+    }
+    ini.WriteString(Durum, QStringLiteral("CheckBoxAlmaHexString"), Flag(CheckBoxAlmaHexString->isChecked()));
+    for (const TToggleKey& t : ColumnToggles)
+        ini.WriteString(Durum, QString::fromLatin1(t.key), Flag((this->*t.box)->isChecked()));
+    ini.WriteInteger(Durum, QStringLiteral("panel1Width"), Panel1->width());
+    ini.WriteInteger(Durum, QStringLiteral("panel1Height"), Panel1->height());
+    const QRect frame = frameGeometry();
+    ini.WriteInteger(Durum, QStringLiteral("formWidth"), frame.width());
+    ini.WriteInteger(Durum, QStringLiteral("formHeight"), frame.height());
+    ini.WriteInteger(Durum, QStringLiteral("formLeft"), frame.x());
+    ini.WriteInteger(Durum, QStringLiteral("formTop"), frame.y());
+    ini.UpdateFile();
+}
+
+void TForm1::LoadData() {
+    if (FTag != 0)
+        return;
+    TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Data.ini")));
+    if (!ini.FileExists()) {
+        FTag = 1;
+        return;
+    }
+    CheckBoxAlmaHexString->setChecked(
+        ini.ReadString(Durum, QStringLiteral("CheckBoxAlmaHexString"), QStringLiteral("0")) == u"1");
+    EditCRLF->setText(ini.ReadString(Genel, QStringLiteral("CRLF"), QStringLiteral("0D 0A")));
+    SetPanel1Size(ini.ReadInteger(Durum, QStringLiteral("panel1Width"), Panel1->width()),
+                  Panel1->height());
+    const int height = ini.ReadInteger(Durum, QStringLiteral("panel1Height"), Panel1->height());
+    if (height > 30)
+        SetPanel1Size(Panel1->width(), height);
+
+    // A row whose text is empty is still a stored row: its entry is there with no value.
+    for (int n = 0; ini.ValueExists(Component, QStringLiteral("EditXData%1").arg(n)); ++n)
+        ButtonEkle1Click(ButtonEkle1);
+    for (int n = 0; ini.ValueExists(Component, QStringLiteral("EditYData%1").arg(n)); ++n)
+        ButtonEkle1Click(ButtonEkle2);
+
+    for (QObject* c : std::vector<QObject*>(FComponents)) {
+        const QString name = c->objectName();
+        switch (StoredKind(c)) {
+        case TStoredKind::Text: {
+            auto* edit = static_cast<QLineEdit*>(c);
+            const QString value = ini.ReadString(Component, name, QString());
+            if (AcceptableStoredText(edit, value))
+                edit->setText(value);
+            break;
+        }
+        case TStoredKind::Flag:
+            static_cast<QCheckBox*>(c)->setChecked(
+                ini.ReadString(Component, name, QStringLiteral("1")) == u"1");
+            break;
+        case TStoredKind::Caption: {
+            auto* button = static_cast<QPushButton*>(c);
+            button->setText(ini.ReadString(Component, name, button->text()));
+            button->setToolTip(button->text());
+            break;
+        }
+        case TStoredKind::None:
+            break;
+        }
+    }
+    for (const TToggleKey& t : ColumnToggles)
+        (this->*t.box)->setChecked(ini.ReadString(Durum, QString::fromLatin1(t.key), QStringLiteral("1")) == u"1");
+
+    const QRect frame = frameGeometry();
+    const QSize border = frame.size() - size();
+    const int w = ini.ReadInteger(Durum, QStringLiteral("formWidth"), frame.width());
+    const int h = ini.ReadInteger(Durum, QStringLiteral("formHeight"), frame.height());
+    const int left = ini.ReadInteger(Durum, QStringLiteral("formLeft"), frame.x());
+    const int top = ini.ReadInteger(Durum, QStringLiteral("formTop"), frame.y());
+    resize(qMax(1, w - border.width()), qMax(1, h - border.height()));
+    AlignPanels();
+    move(left, top);
+    FTag = 1;
+}

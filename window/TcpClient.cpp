@@ -1,0 +1,259 @@
+// "Tcp Client", an event-driven connection that shows whatever the server sends, and
+// "idtcp", a blocking client that writes a line and waits briefly for one back.
+
+#include "platform/Dialogs.h"
+#include "window/LogView.h"
+#include "window/NetComponents.h"
+#include "window/NetErrors.h"
+#include "window/Unit1.h"
+
+#include <QCheckBox>
+#include <QHostInfo>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QSignalBlocker>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <cerrno>
+
+namespace {
+
+// Bound on what the socket holds for the window: beyond it the peer is held back by TCP
+// instead of the memory growing while the log catches up.
+constexpr qint64 kClientBufferBytes = 64 * 1024;
+
+// The line exchange: attempts, and the pause after each.
+constexpr int kExchangeAttempts = 10;
+constexpr int kExchangePauseMs = 10;
+
+void AddLogLine(TLogView* log, const QString& line) {
+    log->AddLine(line);
+    log->ScrollToEnd();
+}
+
+// The name a reverse lookup found; none when it found only the address itself.
+QString FoundName(const QHostInfo& info) {
+    if (info.error() != QHostInfo::NoError)
+        return {};
+    const QString name = info.hostName();
+    return QHostAddress(name).isNull() ? name : QString();
+}
+
+} // namespace
+
+void TForm1::ConnectClientEvents() {
+    ClientSocket1->setProxy(QNetworkProxy::NoProxy);
+    ClientSocket1->setReadBufferSize(kClientBufferBytes);
+    connect(ClientSocket1, &QTcpSocket::connected, this,
+            [this] { Guarded([this] { ClientSocket1Connect(ClientSocket1); }); });
+    connect(ClientSocket1, &QTcpSocket::disconnected, this,
+            [this] { Guarded([this] { ClientSocketClosed(); }); });
+    connect(ClientSocket1, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError error) {
+                const int sysErrno = errno; // before anything else can change it
+                Guarded([&] { ClientSocketFailed(error, sysErrno); });
+            });
+    connect(ClientSocket1, &QTcpSocket::readyRead, this,
+            [this] { Guarded([this] { ClientSocket1Read(ClientSocket1); }); });
+
+    FClientLookupLimit = new QTimer(this);
+    FClientLookupLimit->setSingleShot(true);
+    connect(FClientLookupLimit, &QTimer::timeout, this, [this] {
+        if (FClientLookupId != -1)
+            QHostInfo::abortHostLookup(FClientLookupId);
+        Guarded([this] { AnnounceClientConnection(QString()); });
+    });
+
+    connect(IdTCPClient1, &TIdTcpClient::ConnectionOpened, this,
+            [this] { Guarded([this] { IdTCPClient1Connected(IdTCPClient1); }); });
+    connect(IdTCPClient1, &TIdTcpClient::ConnectionClosed, this,
+            [this] { Guarded([this] { IdTCPClient1Disconnected(IdTCPClient1); }); });
+}
+
+// ---- "Tcp Client" ----
+
+void TForm1::CheckBoxTcpClientClick(QObject*) {
+    DeactivateClientSocket();
+    FClientHost = EditIP->text();
+    FClientPort = PortNumber(Editport->text());
+    if (CheckBoxTcpClient->isChecked())
+        ClientSocket1->connectToHost(FClientHost, FClientPort);
+}
+
+void TForm1::DeactivateClientSocket() {
+    if (FClientLookupId != -1)
+        QHostInfo::abortHostLookup(FClientLookupId);
+    FClientLookupId = -1;
+    FClientLookupLimit->stop();
+    FClientAnnouncing = false;
+    FClientClosePending = false;
+    ClientSocket1->abort(); // an open connection says "B.Sonlandı" on its way out
+}
+
+void TForm1::EditIPChange(QObject*) {
+    CheckBoxTcpClient->setChecked(false);
+}
+
+void TForm1::EditIPKeyPress(QObject*, int Key) {
+    if (Key == 13)
+        CheckBoxTcpClient->setChecked(true);
+}
+
+void TForm1::ClientSocket1Connect(QObject*) {
+    LookUpClientPeer();
+}
+
+// The peer's name comes from a reverse lookup, which may take long when no name server
+// answers: the line waits for it a little, then goes without the name. Data that arrives
+// meanwhile waits too, so that the line comes first.
+void TForm1::LookUpClientPeer() {
+    FClientAnnouncing = true;
+    const QString address = DottedAddress(ClientSocket1->peerAddress());
+    FClientLookupId = QHostInfo::lookupHost(address, this, [this](const QHostInfo& info) {
+        if (info.lookupId() == FClientLookupId)
+            Guarded([&] { AnnounceClientConnection(FoundName(info)); });
+    });
+    FClientLookupLimit->start(ClientLookupLimitMs);
+}
+
+void TForm1::AnnounceClientConnection(const QString& hostName) {
+    if (!FClientAnnouncing)
+        return;
+    FClientLookupLimit->stop();
+    FClientLookupId = -1;
+    FClientAnnouncing = false;
+    AddLogLine(Memo1, QStringLiteral("bağlandı ") + hostName);
+    ContinueClientSocket();
+}
+
+void TForm1::ClientSocket1Disconnect(QObject*) {
+    AddLogLine(Memo1, QStringLiteral("B.Sonlandı"));
+    CheckBoxTcpClient->setChecked(false);
+}
+
+// What the peer sent before closing is shown before the connection's end.
+void TForm1::ClientSocketClosed() {
+    if (FClientAnnouncing || ClientSocket1->bytesAvailable() > 0) {
+        FClientClosePending = true;
+        ContinueClientSocket();
+        return;
+    }
+    ClientSocket1Disconnect(ClientSocket1);
+}
+
+void TForm1::ClientSocketFailed(int socketError, int sysErrno) {
+    const auto error = QAbstractSocket::SocketError(socketError);
+    // A graceful close by the peer reaches here too; its disconnect event tells of it.
+    if (error == QAbstractSocket::RemoteHostClosedError && sysErrno != ECONNRESET)
+        return;
+    int code = WinSockErrorCode(error, sysErrno);
+    ClientSocket1Error(ClientSocket1, code);
+}
+
+void TForm1::ClientSocket1Error(QObject*, int& ErrorCode) {
+    AddLogLine(Memo1, QStringLiteral("hata:") + QString::number(ErrorCode));
+    {
+        // The error has said it all: no "B.Sonlandı" after it.
+        const QSignalBlocker quiet(ClientSocket1);
+        CheckBoxTcpClient->setChecked(false);
+        ClientSocket1->abort();
+    }
+    ErrorCode = 0;
+}
+
+void TForm1::ClientSocket1Read(QObject*) {
+    if (FClientAnnouncing || !ClientSocket1->isOpen())
+        return;
+    const QByteArray chunk = ClientSocket1->read(ClientReadSize);
+    if (!chunk.isEmpty())
+        ShowReceived(chunk, TByteRule::Ansi);
+    ContinueClientSocket();
+}
+
+// The socket signals only data that is new to it, so what it still holds is read by a
+// call of our own on a later turn of the event loop, one piece per turn.
+void TForm1::ContinueClientSocket() {
+    if (FClientAnnouncing)
+        return;
+    if (ClientSocket1->isOpen() && ClientSocket1->bytesAvailable() > 0) {
+        ScheduleClientRead();
+    } else if (FClientClosePending) {
+        FClientClosePending = false;
+        ClientSocket1Disconnect(ClientSocket1);
+    }
+}
+
+void TForm1::ScheduleClientRead() {
+    if (FClientReadQueued)
+        return;
+    FClientReadQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FClientReadQueued = false;
+            Guarded([this] { ClientSocket1Read(ClientSocket1); });
+        },
+        Qt::QueuedConnection);
+}
+
+// Data given while the connection is still being made goes out once it stands.
+void TForm1::ClientSocketSend(const QByteArray& bytes) {
+    switch (ClientSocket1->state()) {
+    case QAbstractSocket::HostLookupState:
+    case QAbstractSocket::ConnectingState:
+    case QAbstractSocket::ConnectedState:
+        ClientSocket1->write(bytes);
+        break;
+    default:
+        break; // no connection: nothing to send on
+    }
+}
+
+// ---- "idtcp" ----
+
+void TForm1::CheckBoxIdTcpClick(QObject*) {
+    if (IsIdtcpConnected) {
+        IdTCPClient1->Disconnect();
+        IsIdtcpConnected = false;
+        return;
+    }
+    IdTCPClient1->Host = EditIP->text();
+    IdTCPClient1->Port = PortNumber(Editport->text());
+    if (!CheckBoxIdTcp->isChecked())
+        return;
+    try {
+        IdTCPClient1->Connect();
+        IsIdtcpConnected = true;
+    } catch (const Exception&) {
+        // A connect that fails is dropped without a word; the box stays as the user set it.
+    }
+}
+
+bool TForm1::IdTcpConnected() const {
+    return IdTCPClient1->Connected();
+}
+
+QByteArray TForm1::IdTcpLineExchange(const QByteArray& bytes) {
+    IdTCPClient1->WriteLn(bytes);
+    QByteArray reply;
+    try {
+        for (int attempt = 0; attempt < kExchangeAttempts && reply.isEmpty(); ++attempt) {
+            reply = IdTCPClient1->ReadLn();
+            QThread::msleep(kExchangePauseMs);
+        }
+    } catch (const EIdConnectionLost&) {
+        // The peer has gone: connect again for the next exchange; a failure here ends the
+        // send in the error box.
+        IdTCPClient1->Connect();
+    }
+    return reply;
+}
+
+void TForm1::IdTCPClient1Connected(QObject*) {
+    AddLogLine(Memo1, QStringLiteral("bağlandı ") + IdTCPClient1->Host);
+}
+
+void TForm1::IdTCPClient1Disconnected(QObject*) {
+    AddLogLine(Memo1, QStringLiteral("bağlandı sonlandı ") + IdTCPClient1->Host);
+}

@@ -1,0 +1,322 @@
+#pragma once
+// The terminal's main window. Its handlers are spread over one file per area:
+//   Layout.cpp          controls, places, anchors, component order and lookup
+//   PortControl.cpp     start-up, "Port Ac" / "Port Kapat", panels, resize
+//   ReceiveDisplay.cpp  the receive log and the response time
+//   Conversions.cpp     Csum, CR+LF and the "Çevir" tool
+//   Dispatch.cpp        where outgoing data goes (serial, UDP, row transports, HTTP)
+//   SendRows.cpp        send rows, their timers and column toggles
+//   SettingsFiles.cpp   Settings.ini and Data.ini
+//   TcpClient.cpp       "Tcp Client" and "idtcp"
+//   TcpServerUdp.cpp    "Tcp Server " and the UDP endpoint
+//   Usb.cpp             USB HID devices
+
+#include "hid/HIDinterface.h"
+#include "window/HexText.h"
+#include "window/UnitStopWatch.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class TComPort;
+class TLogView;
+class TPanel;
+class TRadioGroup;
+class TShape;
+class TSplitterBar;
+class TUdpEndpoint;
+class TIdTcpClient;
+class THttpClient;
+struct THIDReport;
+
+// How received bytes become characters: the serial rule (code = byte) or the ANSI code page.
+enum class TByteRule { Serial, Ansi };
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // exeDir is the folder of the executable: Settings.ini and Data.ini live there.
+    explicit TForm1(const QString& exeDir, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    QString ExeDir() const { return FExeDir; }
+
+    // Component order and lookup by name, as the window owns them.
+    const std::vector<QObject*>& Components() const { return FComponents; }
+    QObject* FindComponent(const QString& name) const;
+    template <class T> T* Find(const QString& name) const {
+        return qobject_cast<T*>(FindComponent(name));
+    }
+
+    // The start-up marker (the window's tag number).
+    int StartupMarker() const { return FTag; }
+
+    // ---- window-wide state ----
+    bool SerialPortOpen = false;
+    bool USBDeviceOpen = false;
+    int USBDeviceIndex = -1;
+    uint8_t USBDeviceCount = 0;
+    THIDDeviceTable USBDevices;
+
+    // ---- fields ----
+    TComPort* ComPort1 = nullptr;
+    std::unique_ptr<TStopWatch> sw;
+    bool sureyaz = false;
+    bool ethernetsoket = false;
+    int X = 0;
+    int Y = 0;
+    QPointer<QTcpSocket> Tempsocket;
+    QString PopupMenu1HelpContext;
+    bool IsIdtcpConnected = false;
+    QTcpServer* ServerSocket1 = nullptr;
+    QTcpSocket* ClientSocket1 = nullptr;
+    TUdpEndpoint* IdUDPServer1 = nullptr;
+    TIdTcpClient* IdTCPClient1 = nullptr;
+
+    // ---- controls (names as designed) ----
+    TSplitterBar *Splitter1 = nullptr, *Splitter3 = nullptr, *Splitter2 = nullptr;
+    QPushButton *Button11 = nullptr, *Button12 = nullptr, *Button7 = nullptr, *Button13 = nullptr;
+    QPushButton *Button18 = nullptr, *Button19 = nullptr;
+    QLineEdit *Edit5 = nullptr, *Edit6 = nullptr;
+    TPanel* Panel1 = nullptr;
+    TLogView* Memo1 = nullptr;
+    QCheckBox *CheckBoxSureGoster = nullptr, *CheckBoxYeniSatiraEkle = nullptr;
+    TPanel* Panel2 = nullptr;
+    TShape* OpenIndicator = nullptr;
+    QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *ComboBox3 = nullptr;
+    QComboBox *ComboBox4 = nullptr, *ComboBox5 = nullptr;
+    QPushButton *Button2 = nullptr, *Button4 = nullptr, *Button6 = nullptr, *Button3 = nullptr;
+    QLineEdit *Edit2 = nullptr, *EditCRLF = nullptr;
+    TRadioGroup *RadioGroup1 = nullptr, *RadioGroup2 = nullptr;
+    QCheckBox *CheckBoxGonderSonrasiSatirEkle = nullptr, *CheckBoxAlmaHexString = nullptr;
+    QLineEdit *EditCevirilecekData = nullptr, *EditCevrilenData = nullptr;
+    QPushButton* ButtonCevir = nullptr;
+    QLineEdit *EditIP = nullptr, *Editport = nullptr;
+    QCheckBox *CheckBoxTcpClient = nullptr, *CheckBoxHexStr2 = nullptr, *CheckBoxTcpServer = nullptr;
+    QPushButton *Button33 = nullptr, *Button9 = nullptr, *Button10 = nullptr, *Button17 = nullptr;
+    QCheckBox* CheckBox13 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr;
+    QPushButton *ScanBut = nullptr, *CloseButton = nullptr, *OpenBut = nullptr;
+    QLineEdit *NumberBox = nullptr, *ReportIdEdit = nullptr;
+    QCheckBox *CheckBoxIdTcp = nullptr, *CheckBoxHttpRequest = nullptr;
+    TPanel *Panel3 = nullptr, *Panel4 = nullptr;
+    QPushButton *ButtonXGonder = nullptr, *ButtonXCSUM = nullptr, *ButtonXCRLF = nullptr;
+    QPushButton *ButtonYGonder = nullptr, *ButtonYCSUM = nullptr, *ButtonYCRLF = nullptr;
+    QLineEdit *EditXTimer = nullptr, *EditXData = nullptr, *EditYTimer = nullptr,
+              *EditYData = nullptr;
+    QCheckBox *CheckBoxXTimer = nullptr, *CheckBoxXHex = nullptr;
+    QCheckBox *CheckBoxYTimer = nullptr, *CheckBoxYHex = nullptr;
+    QCheckBox *CheckBoxTimerGoster = nullptr, *CheckBoxHexGoster = nullptr,
+              *CheckBoxCRLFGoster = nullptr, *CheckBoxCsumGoster = nullptr;
+    QCheckBox *CheckBoxTimerY = nullptr, *CheckBoxHexY = nullptr, *CheckBoxCrlfY = nullptr,
+              *CheckBoxCsumY = nullptr;
+    QPushButton *ButtonEkle1 = nullptr, *ButtonEkle2 = nullptr;
+    QTimer *TimerX = nullptr, *TimerY = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* simAta1 = nullptr;
+
+    // ---- start-up, port control and layout ----
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void FormResize();
+    void Button3Click(QObject* Sender);
+    void Button4Click(QObject* Sender);
+    void Button6Click(QObject* Sender);
+    void BitBtn1Click(QObject* Sender);
+    void BitBtn2Click(QObject* Sender);
+    void BitBtn3Click(QObject* Sender);
+    void Panel1DblClick(QObject* Sender);
+    void Panel2DblClick(QObject* Sender);
+    void Button33Click(QObject* Sender);
+    // The port list's folder of device nodes ("/dev"; tests give their own).
+    QString SerialDeviceDir = QStringLiteral("/dev");
+
+    // ---- receive display ----
+    void ComPort1ReceiveCallBack(const QString& Data);
+    // One received chunk by the display rules; network transports pass the ANSI rule.
+    void ShowReceived(const QByteArray& bytes, TByteRule rule);
+    // The display text of a chunk by "hex / string" (without timing or placement).
+    QString DisplayText(const QByteArray& bytes, TByteRule rule) const;
+    // Puts display text into the log as a new line or appended, then scrolls to the end.
+    void PlaceInLog(const QString& text);
+    void ComPort1PortClose(QObject* Sender);
+
+    // ---- conversions ----
+    TCsumOptions CsumOptions() const;
+    QString Csum(const QString& TempStr) const;
+    void Button10Click(QObject* Sender);
+    void Button12Click(QObject* Sender);
+    void Button13Click(QObject* Sender);
+    void ButtonXCSUMClick(QObject* Sender);
+    void Button17Click(QObject* Sender);
+    void Button18Click(QObject* Sender);
+    void Button19Click(QObject* Sender);
+    void ButtonXCRLFClick(QObject* Sender);
+    void ButtonCevirClick(QObject* Sender);
+
+    // ---- dispatch ----
+    void SendToOpenPort(const QString& Data, bool Hex);
+    void Button9Click(QObject* Sender);
+    void Button11Click(QObject* Sender);
+    void Button7Click(QObject* Sender);
+    void ButtonXGonderClick(QObject* Sender);
+    QString SendHttpRequest(const QString& URL, const QString& Body);
+    // Time limit of one HTTP request, in milliseconds.
+    int HttpTimeoutMs = 30000;
+    // True while a send that blocks (HTTP, line exchange, USB) is under way.
+    bool SendInProgress() const { return FSendDepth > 0; }
+
+    // ---- send rows ----
+    void ButtonEkle1Click(QObject* Sender);
+    void CheckBoxTimerGosterClick(QObject* Sender);
+    void CheckBoxHexGosterClick(QObject* Sender);
+    void CheckBoxCRLFGosterClick(QObject* Sender);
+    void CheckBoxCsumGosterClick(QObject* Sender);
+    void AdjustDataEditWidths(QObject* Sender);
+    void CheckBoxXTimerClick(QObject* Sender);
+    void EditXTimerChange(QObject* Sender);
+    void TimerXTimer(QObject* Sender);
+    void TimerYTimer(QObject* Sender);
+    void EditXDataKeyDown(QObject* Sender, int Key);
+    void EditYDataKeyDown(QObject* Sender, int Key);
+    void ButtonXGonderMouseDown(QObject* Sender);
+    void simAta1Click(QObject* Sender);
+
+    // ---- settings files ----
+    void LoadSettings();
+    void Button2Click(QObject* Sender);
+    void LoadData();
+    void SaveData();
+
+    // ---- TCP client ----
+    void CheckBoxTcpClientClick(QObject* Sender);
+    void EditIPChange(QObject* Sender);
+    void EditIPKeyPress(QObject* Sender, int Key);
+    void CheckBoxIdTcpClick(QObject* Sender);
+    // Sends bytes on the "Tcp Client" connection.
+    void ClientSocketSend(const QByteArray& bytes);
+    // The blocking line exchange of "idtcp"; the reply as bytes (possibly empty).
+    QByteArray IdTcpLineExchange(const QByteArray& bytes);
+    bool IdTcpConnected() const;
+    // The sockets' events.
+    void ClientSocket1Connect(QObject* Socket);
+    void ClientSocket1Disconnect(QObject* Socket);
+    // ErrorCode: the Windows Sockets number of the error; set to 0 once dealt with.
+    void ClientSocket1Error(QObject* Socket, int& ErrorCode);
+    void ClientSocket1Read(QObject* Socket);
+    void IdTCPClient1Connected(QObject* Sender);
+    void IdTCPClient1Disconnected(QObject* Sender);
+    // Bytes taken per read event of "Tcp Client"; the rest waits for the next one.
+    static constexpr int ClientReadSize = 2048;
+    // How long the "bağlandı" line waits for the peer's name before it goes without one.
+    int ClientLookupLimitMs = 1500;
+
+    // ---- TCP server and UDP ----
+    void CheckBoxTcpServerClick(QObject* Sender);
+    // Sends bytes to the newest peer of the server; dropped when there is none.
+    void ServerPeerSend(const QByteArray& bytes);
+    // "Port Ac" with "Udp" and "Port Kapat".
+    void OpenUdpEndpoint();
+    void CloseUdpEndpoint();
+    // One datagram to the address and port fields.
+    void SendUdpDatagram(const QByteArray& bytes);
+    // The server's and the endpoint's events.
+    void ServerSocket1Listen(QObject* Sender, QTcpServer* Socket);
+    void ServerSocket1Accept(QObject* Sender, QTcpSocket* Socket);
+    void ServerSocket1ClientRead(QObject* Sender, QTcpSocket* Socket);
+    void IdUDPServer1UDPRead(const QByteArray& AData);
+
+    // ---- USB ----
+    void ScanButClick(QObject* Sender);
+    void OpenButClick(QObject* Sender);
+    void CloseButtonClick(QObject* Sender);
+    void USBWrite(const QString& Text);
+    void HIDReceiveCallBack(const THIDReport& report, uint8_t length);
+    void USBEventCallBack();
+    void ListUSBDevice(int index, const THIDDeviceRecord& record);
+    void UpdateUSBCloseButton();
+
+private:
+    // Usb.cpp
+    void ListUSBDevices();
+    // Closes an open device and marks none open.
+    void CloseUSBDevice();
+    // Changes whenever a device is closed or opened, so a send that lets the event loop run
+    // learns that its device went meanwhile.
+    int FUSBSession = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class TSendGuard;
+    // Layout.cpp
+    void CreateControls();
+    void CreateWindowControls();
+    void CreatePanel1Controls();
+    void CreatePanel2Controls();
+    void CreatePanel3Controls();
+    void CreatePanel4Controls();
+    void CreateNonVisualComponents();
+    void ConnectHandlers();
+    void Own(QObject* component);
+    void AlignPanels();
+    // PortControl.cpp
+    void CreateComPort();
+    void ApplyLineSettings();
+    void SetPanel1Size(int width, int height);
+    // SendRows.cpp
+    void ConnectRowHandlers(QObject* component);
+    void ApplyColumnToggle(QCheckBox* toggle, const QString& checkFragment,
+                           const QString& editFragment, const QString& buttonFragment);
+    // TcpClient.cpp, TcpServerUdp.cpp
+    void CreateNetworkComponents();
+    void DestroyNetworkComponents();
+    void ConnectClientEvents();
+    void DeactivateClientSocket();
+    void ClientSocketFailed(int socketError, int sysErrno);
+    void ClientSocketClosed();
+    void LookUpClientPeer();
+    void AnnounceClientConnection(const QString& hostName);
+    void ContinueClientSocket();
+    void ScheduleClientRead();
+    void ConnectServerEvents();
+    void AcceptPendingConnections();
+    void WireServerConnection(QTcpSocket* connection);
+    void DeactivateServer();
+    QString FClientHost;
+    quint16 FClientPort = 0;
+    int FClientLookupId = -1;
+    QTimer* FClientLookupLimit = nullptr;
+    bool FClientAnnouncing = false;   // the "bağlandı" line waits for the peer's name
+    bool FClientClosePending = false; // closed by the peer; shown after the data still held
+    bool FClientReadQueued = false;
+
+    QString FExeDir;
+    std::vector<QObject*> FComponents;
+    int FTag = 0;
+    bool FShown = false;
+    bool FClosingPort = false;
+    int FSendDepth = 0;
+};
+
+// The one main window of the program (the HID callbacks reach it through this).
+extern TForm1* Form1;
