@@ -34,15 +34,18 @@ QPalette DarkGoldPalette() {
 }
 
 const char* StyleSheet = R"(
-QPushButton { border: 1px solid #8a6d2a; border-radius: 2px; padding: 0px 2px;
+QPushButton { border: 1px solid #8a6d2a; border-radius: 2px; padding: 0px 1px;
               background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4a4336, stop:1 #2f2a22); }
 QPushButton:hover { border-color: #d4a83a; }
 QPushButton:pressed { background: #d4a83a; color: #1e1c18; }
 QPushButton:disabled { border-color: #4a4336; color: #807868; }
-QLineEdit, QComboBox { border: 1px solid #6b5a32; background: #1e1c18; padding: 0px 2px; }
+QLineEdit, QComboBox { border: 1px solid #6b5a32; background: #1e1c18; padding: 0px 1px; }
 QLineEdit:focus, QComboBox:focus { border-color: #d4a83a; }
 QGroupBox { border: 1px solid #6b5a32; margin-top: 6px; }
 QGroupBox::title { subcontrol-origin: margin; left: 6px; color: #d4a83a; }
+QCheckBox { spacing: 3px; }
+QCheckBox::indicator, QRadioButton::indicator { width: 11px; height: 11px; border: 1px solid #8a6d2a; background: #1e1c18; }
+QRadioButton::indicator { border-radius: 6px; }
 QCheckBox::indicator:checked, QRadioButton::indicator:checked { background: #d4a83a; }
 )";
 

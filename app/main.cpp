@@ -14,6 +14,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "I/O error: cannot change to %s\n", qPrintable(exeDir));
         return 1;
     }
+    QApplication::setFont(TForm1::DesignedFont());
     ApplyStyle(app);
     QApplication::setApplicationName(QStringLiteral("Telyolu Test"));
     QApplication::setApplicationDisplayName(QStringLiteral("Telyolu Test"));

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -66,6 +67,13 @@ void ResetPeakMemory() {
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
+}
+
+// Processor time of this thread: other programs busy on the machine do not count in it.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
 struct TResult {
@@ -131,7 +139,7 @@ TResult Flood(const TScenario& scenario, qint64 megabytes) {
     clock.start();
     gaps.Start();
     const qint64 target = megabytes * kMB;
-    qint64 lastMark = 0;
+    double lastMark = ThreadCpuSeconds();
     qint64 insideLog = 0;
     while (view.Length() < target) {
         const qint64 before = clock.nsecsElapsed();
@@ -143,8 +151,8 @@ TResult Flood(const TScenario& scenario, qint64 megabytes) {
         insideLog += clock.nsecsElapsed() - before;
         QCoreApplication::processEvents();
         while (view.Length() >= qint64(result.mbCost.size() + 1) * kMB) {
-            const qint64 now = clock.nsecsElapsed();
-            result.mbCost.push_back((now - lastMark) / 1e9);
+            const double now = ThreadCpuSeconds();
+            result.mbCost.push_back(now - lastMark);
             lastMark = now;
         }
     }
@@ -156,8 +164,8 @@ TResult Flood(const TScenario& scenario, qint64 megabytes) {
     return result;
 }
 
-// One MB's cost is a few milliseconds, so a repaint falling into it weighs a lot; the
-// median of the eight MBs ending at the one asked for keeps that noise out of the ratio.
+// One MB costs a few milliseconds, so a repaint or a block of memory falling into it weighs
+// a lot; the median of the eight MBs ending at the one asked for keeps that out of the ratio.
 double CostAround(const std::vector<double>& costs, qint64 mb) {
     if (mb < 1 || mb > qint64(costs.size()))
         return 0;
@@ -176,7 +184,7 @@ void Report(const TScenario& scenario, const TResult& r) {
                 r.chars / 1e6, r.seconds, r.chars / r.seconds / 1e6, r.appendSeconds,
                 r.chars / r.appendSeconds / 1e6);
     const double first = r.mbCost.empty() ? 0 : r.mbCost.front();
-    std::printf("  cost of MB 1: %.2f ms\n", first * 1e3);
+    std::printf("  processor time of MB 1: %.2f ms\n", first * 1e3);
     std::vector<qint64> marks;
     for (qint64 mb : {qint64(16), qint64(64), qint64(r.mbCost.size())})
         if (mb >= 2 && mb <= qint64(r.mbCost.size()) &&
@@ -186,10 +194,11 @@ void Report(const TScenario& scenario, const TResult& r) {
         const double last = r.mbCost[size_t(mb - 1)];
         const double median = CostAround(r.mbCost, mb);
         const double firstMedian = CostAround(r.mbCost, std::min<qint64>(8, mb));
-        std::printf("  cost of MB %lld: %.2f ms, ratio %.2f to MB 1 (median of 8: %.2f ms, "
-                    "ratio %.2f to the first 8)\n",
-                    static_cast<long long>(mb), last * 1e3, first > 0 ? last / first : 0,
-                    median * 1e3, firstMedian > 0 ? median / firstMedian : 0);
+        std::printf(
+            "  processor time of MB %lld: %.2f ms, ratio %.2f to MB 1 (median of 8: %.2f ms, "
+            "ratio %.2f to the first 8)\n",
+            static_cast<long long>(mb), last * 1e3, first > 0 ? last / first : 0, median * 1e3,
+            firstMedian > 0 ? median / firstMedian : 0);
     }
     std::printf("  longest gap between processed events: %.1f ms\n", r.longestGapMs);
     std::printf("  peak memory %.1f MiB: %.2f bytes/character; above the %.1f MiB before the "

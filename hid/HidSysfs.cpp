@@ -131,18 +131,20 @@ void ReadUsbStrings(const QString& usbDir, THidNodeInfo& info) {
     }
 }
 
-void ReadFromSysfs(const QString& sysRoot, const QString& nodeDir, THidNodeInfo& info) {
+// False when sysfs does not know the device.
+bool ReadFromSysfs(const QString& sysRoot, const QString& nodeDir, THidNodeInfo& info) {
     const QString hidDir = QFileInfo(nodeDir + QStringLiteral("/device")).canonicalFilePath();
     if (hidDir.isEmpty()) {
-        return;
+        return false;
     }
     const THidUevent event =
         ParseHidUevent(ReadAttribute(hidDir + QStringLiteral("/uevent")).value_or(QByteArray()));
-    if (event.HasId) {
-        info.BusType = event.Bus;
-        info.VendorID = event.Vendor;
-        info.ProductID = event.Product;
+    if (!event.HasId) {
+        return false;
     }
+    info.BusType = event.Bus;
+    info.VendorID = event.Vendor;
+    info.ProductID = event.Product;
     info.ReportDescriptor =
         ReadAttribute(hidDir + QStringLiteral("/report_descriptor")).value_or(QByteArray());
     // Only a USB interface has its strings on a usb_device; a Bluetooth device may sit
@@ -150,40 +152,39 @@ void ReadFromSysfs(const QString& sysRoot, const QString& nodeDir, THidNodeInfo&
     const QString usbDir = event.Bus == BusUsb ? FindUsbDeviceDir(hidDir, sysRoot) : QString();
     if (!usbDir.isEmpty()) {
         ReadUsbStrings(usbDir, info);
-        return;
+        return true;
     }
     info.Product = event.Name;
     if (!event.Uniq.isEmpty()) {
         info.SerialNumber = event.Uniq;
     }
+    return true;
 }
 
-// What sysfs did not give, asked of the open node itself.
-void ReadFromNode(int fd, THidNodeInfo& info) {
-    if (info.VendorID == 0 && info.ProductID == 0) {
-        hidraw_devinfo devinfo{};
-        if (ioctl(fd, HIDIOCGRAWINFO, &devinfo) == 0) {
-            info.BusType = uint16_t(devinfo.bustype);
-            info.VendorID = uint16_t(devinfo.vendor);
-            info.ProductID = uint16_t(devinfo.product);
-        }
+// The ids and name from the open node, when sysfs does not know the device.
+void ReadIdentityFromNode(int fd, THidNodeInfo& info) {
+    hidraw_devinfo devinfo{};
+    if (ioctl(fd, HIDIOCGRAWINFO, &devinfo) == 0) {
+        info.BusType = uint16_t(devinfo.bustype);
+        info.VendorID = uint16_t(devinfo.vendor);
+        info.ProductID = uint16_t(devinfo.product);
     }
-    if (info.ReportDescriptor.isEmpty()) {
-        hidraw_report_descriptor descriptor{};
-        int size = 0;
-        if (ioctl(fd, HIDIOCGRDESCSIZE, &size) == 0 && size > 0) {
-            descriptor.size = uint32_t(std::min(size, HID_MAX_DESCRIPTOR_SIZE));
-            if (ioctl(fd, HIDIOCGRDESC, &descriptor) == 0) {
-                info.ReportDescriptor =
-                    QByteArray(reinterpret_cast<const char*>(descriptor.value), descriptor.size);
-            }
-        }
+    char name[256] = {};
+    if (ioctl(fd, HIDIOCGRAWNAME(sizeof(name) - 1), name) > 0) {
+        info.Product = QString::fromUtf8(name);
     }
-    if (info.Product.isEmpty()) {
-        char name[256] = {};
-        if (ioctl(fd, HIDIOCGRAWNAME(sizeof(name) - 1), name) > 0) {
-            info.Product = QString::fromUtf8(name);
-        }
+}
+
+void ReadDescriptorFromNode(int fd, THidNodeInfo& info) {
+    hidraw_report_descriptor descriptor{};
+    int size = 0;
+    if (ioctl(fd, HIDIOCGRDESCSIZE, &size) != 0 || size <= 0) {
+        return;
+    }
+    descriptor.size = uint32_t(std::min(size, HID_MAX_DESCRIPTOR_SIZE));
+    if (ioctl(fd, HIDIOCGRDESC, &descriptor) == 0) {
+        info.ReportDescriptor =
+            QByteArray(reinterpret_cast<const char*>(descriptor.value), descriptor.size);
     }
 }
 
@@ -230,9 +231,14 @@ THidNodeInfo ReadHidNodeInfo(const QByteArray& path) {
     }
     info.Opened = true;
     const QString nodeName = QFileInfo(QFile::decodeName(path)).fileName();
-    ReadFromSysfs(settings.SysRoot, settings.SysRoot + QStringLiteral("/class/hidraw/") + nodeName,
-                  info);
-    ReadFromNode(fd, info);
+    const bool known = ReadFromSysfs(
+        settings.SysRoot, settings.SysRoot + QStringLiteral("/class/hidraw/") + nodeName, info);
+    if (!known) {
+        ReadIdentityFromNode(fd, info);
+    }
+    if (info.ReportDescriptor.isEmpty()) {
+        ReadDescriptorFromNode(fd, info);
+    }
     ::close(fd);
     return info;
 }

@@ -79,7 +79,9 @@ public:
     QString Terminator() const;
     void SetTerminator(const QString& value);
 
-    // Callbacks; an unassigned one is skipped.
+    // Callbacks, all called on the thread the component lives on; an unassigned one is
+    // skipped. A port that goes away while open (an adapter unplugged) closes itself, with
+    // OnPortClose.
     TNotifyEvent OnPortOpen;
     TNotifyEvent OnPortClose;
     TReceiveProc ReceiveCallBack;
@@ -131,6 +133,8 @@ private:
 };
 
 // The serial device nodes that exist and can be opened exclusively now, as device paths
-// that Open accepts, appended to list in natural order (ttyUSB2 before ttyUSB10).
-// devDir is where to look (the machine's /dev by default; tests give a folder of their own).
+// that Open accepts, appended to list in natural order (ttyUSB2 before ttyUSB10). A port
+// some program holds, this one included, is left out; the console and ttyS ports without a
+// UART are never opened. devDir is where to look (the machine's /dev by default; tests
+// give a folder of their own).
 void ListComPorts(QStringList* list, const QString& devDir = QStringLiteral("/dev"));

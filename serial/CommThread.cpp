@@ -13,9 +13,6 @@ namespace {
 // The state the opening leaves before the chosen settings are applied.
 constexpr TLineSettings OpeningSettings{9600, 8, ptEVEN, sbONE};
 
-// A queue drained this far is moved to the front of its storage, so it cannot keep growing.
-constexpr size_t TxCompactThreshold = 64 * 1024;
-
 // What a UART can send: 5 to 8 data bits, 1.5 stop bits only with 5 data bits and 2 stop
 // bits only with more.
 bool IsUartFraming(const TLineSettings& s) {
@@ -135,7 +132,7 @@ void TCommThread::Execute() {
 }
 
 void TCommThread::WaitForEvents() {
-    short portEvents = POLLIN | (HasQueuedOutput() ? POLLOUT : 0);
+    short portEvents = POLLIN | (FOutput.HasData() ? POLLOUT : 0);
     pollfd fds[3] = {{FDevice->PollFd(), portEvents, 0},
                      {FWakeFd, POLLIN, 0},
                      {FDevice->ModemChangeFd(), POLLIN, 0}}; // ignored when -1
@@ -266,65 +263,17 @@ void TCommThread::Wake() {
 uint32_t TCommThread::WriteComm(const char* buf, int ByteCount) {
     if (ByteCount <= 0 || !FHandleValid || FDeviceGone)
         return 0;
-    const size_t count = size_t(ByteCount);
-    std::lock_guard lock(FTxMutex);
-    size_t written = 0;
-    // Only an empty queue may be bypassed, or bytes would overtake those before them.
-    if (FTxHead == FTxQueue.size()) {
-        ssize_t n = FDevice->Write(buf, count);
-        if (n > 0)
-            written = size_t(n);
-        else if (n < 0 && IsDeviceGoneError(int(-n))) {
-            MarkDeviceGone();
-            return 0;
-        }
-    }
-    if (written < count) {
-        bool wasEmpty = FTxHead == FTxQueue.size();
-        QueueOutput(buf + written, count - written);
-        if (wasEmpty)
-            Wake(); // the worker starts watching for writability
-    }
-    return uint32_t(written);
-}
-
-void TCommThread::QueueOutput(const char* data, size_t count) {
-    if (FTxHead == FTxQueue.size()) {
-        FTxQueue.clear();
-        FTxHead = 0;
-    }
-    FTxQueue.insert(FTxQueue.end(), data, data + count);
-}
-
-bool TCommThread::HasQueuedOutput() {
-    std::lock_guard lock(FTxMutex);
-    return FTxHead < FTxQueue.size();
+    const auto result = FOutput.WriteOrQueue(*FDevice, buf, size_t(ByteCount));
+    if (IsDeviceGoneError(result.Error))
+        MarkDeviceGone();
+    else if (result.Started)
+        Wake(); // the worker starts watching for writability
+    return uint32_t(result.Written);
 }
 
 void TCommThread::FlushQueuedOutput() {
-    std::lock_guard lock(FTxMutex);
-    while (FTxHead < FTxQueue.size()) {
-        ssize_t n = FDevice->Write(FTxQueue.data() + FTxHead, FTxQueue.size() - FTxHead);
-        if (n > 0) {
-            FTxHead += size_t(n);
-            continue;
-        }
-        if (n == -EINTR)
-            continue;
-        if (n == 0 || n == -EAGAIN)
-            break;
-        // The rest cannot go out; keeping it would have the worker wait for it for ever.
-        if (IsDeviceGoneError(int(-n)))
-            MarkDeviceGone();
-        FTxHead = FTxQueue.size();
-    }
-    if (FTxHead == FTxQueue.size()) {
-        FTxQueue.clear();
-        FTxHead = 0;
-    } else if (FTxHead >= TxCompactThreshold && FTxHead > FTxQueue.size() / 2) {
-        FTxQueue.erase(FTxQueue.begin(), FTxQueue.begin() + ptrdiff_t(FTxHead));
-        FTxHead = 0;
-    }
+    if (IsDeviceGoneError(FOutput.Flush(*FDevice)))
+        MarkDeviceGone();
 }
 
 uint32_t TCommThread::ReadComm(char* buf, uint32_t CharsToRead) {

@@ -5,6 +5,7 @@
 // writes out what the port did not take at once while the port is writable.
 
 #include "serial/ComPort.h"
+#include "serial/OutputQueue.h"
 #include "serial/SerialDevice.h"
 
 #include <atomic>
@@ -14,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 // One event handed over: what happened, and the modem status read before it happened.
 struct TCommEvent {
@@ -71,9 +71,7 @@ public:
 private:
     void Execute();
     void WaitForEvents();
-    bool HasQueuedOutput();
     void FlushQueuedOutput();
-    void QueueOutput(const char* data, size_t count);
     uint32_t LineErrorBits();
     uint32_t ModemChangeBits(uint32_t& newStatus);
     void HandOff(uint32_t eventMask, uint32_t modemStatus);
@@ -103,8 +101,5 @@ private:
     bool FTaken = false;
     bool FEnded = false;
 
-    // Output the device did not take yet, in order; written by both threads.
-    std::mutex FTxMutex;
-    std::vector<char> FTxQueue;
-    size_t FTxHead = 0;
+    TOutputQueue FOutput;
 };

@@ -1,5 +1,6 @@
 #include "serial/PortNames.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <cstring>
 
@@ -21,7 +22,7 @@ QByteArray TtySPath(int number) {
 
 QByteArray PortDevicePath(const QString& portName) {
     if (portName.startsWith(u'/'))
-        return portName.toLocal8Bit();
+        return QFile::encodeName(portName);
     static const QString longPrefix = QStringLiteral("\\\\.\\COM");
     if (portName.startsWith(longPrefix, Qt::CaseInsensitive)) {
         int n = PortNumber(QStringView(portName).mid(longPrefix.size()));

@@ -118,6 +118,37 @@ private:
     std::thread FThread;
 };
 
+// The device side reading a known amount in a thread of its own.
+class TPeerReader {
+public:
+    TPeerReader(int masterFd, qsizetype count)
+        : FThread([this, masterFd, count] { Run(masterFd, count); }) {}
+    ~TPeerReader() {
+        if (FThread.joinable())
+            FThread.join();
+    }
+    QByteArray Result() {
+        FThread.join();
+        return FData;
+    }
+
+private:
+    void Run(int fd, qsizetype count) {
+        char buffer[65536];
+        while (FData.size() < count) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 30000) <= 0)
+                return;
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                FData.append(buffer, n);
+        }
+    }
+
+    QByteArray FData;
+    std::thread FThread;
+};
+
 } // namespace
 
 class TestComPort : public QObject {
@@ -277,11 +308,16 @@ void TestComPort::longSendArrivesWholeAndInOrder() {
     // The pty takes a few kilobytes at once; a Send that waited for the rest would never
     // return, as nobody reads the other end until it does.
     t.Port.Send(SerialText(data));
-    t.Port.Send(QStringLiteral("end"));
-    const QByteArray got = t.Pty.Read(data.size() + 3, std::chrono::seconds(30));
-    QCOMPARE(got.size(), data.size() + 3);
-    QVERIFY(got.startsWith(data));
-    QVERIFY(got.endsWith("end"));
+    // More sends while the worker is busy writing out the first one.
+    QByteArray more;
+    for (int i = 0; i < 64; ++i)
+        more += QByteArray::number(i).rightJustified(4, '0') + Pattern(5000);
+    TPeerReader reader(t.Pty.MasterFd(), data.size() + more.size());
+    for (qsizetype at = 0; at < more.size(); at += 5004)
+        t.Port.Send(SerialText(more.mid(at, 5004)));
+    const QByteArray got = reader.Result();
+    QCOMPARE(got.size(), data.size() + more.size());
+    QVERIFY(got == data + more);
 }
 
 void TestComPort::receiveLargerThanBufferLosesNothing() {

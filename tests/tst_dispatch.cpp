@@ -103,6 +103,27 @@ quint16 ClosedPort() {
     return probe.serverPort();
 }
 
+// An error box that stays open until the row timer has ticked a few more times, as one does
+// while the user reads it; it notes how deep such boxes nest.
+class TSlowErrorBox : public TDialogsRecorder {
+public:
+    explicit TSlowErrorBox(const int& ticks) : FTicks(ticks) {}
+    void ShowException(const QString& text) override {
+        TDialogsRecorder::ShowException(text);
+        Deepest = qMax(Deepest, ++FDepth);
+        if (FDepth == 1) {
+            const int until = FTicks + 3;
+            QTRY_VERIFY(FTicks >= until);
+        }
+        --FDepth;
+    }
+    int Deepest = 0;
+
+private:
+    const int& FTicks;
+    int FDepth = 0;
+};
+
 } // namespace
 
 class TestDispatch : public QObject {
@@ -117,12 +138,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("text, default line end") << "AT" << false << "0D 0A" << Hex("41540D0A");
         QTest::newRow("text, no line end") << "AT" << false << "" << Hex("4154");
-        QTest::newRow("text, own line end, blank kept") << "a b" << false << "0D" << Hex("6120620D");
-        QTest::newRow("hex, no line end appended") << "01 02 0A" << true << "0D 0A" << Hex("01020A");
+        QTest::newRow("text, own line end, blank kept")
+            << "a b" << false << "0D" << Hex("6120620D");
+        QTest::newRow("hex, no line end appended")
+            << "01 02 0A" << true << "0D 0A" << Hex("01020A");
         QTest::newRow("hex 80 FF") << "80 FF" << true << "0D 0A" << Hex("80FF");
         // One byte per character, the low 8 bits of its code.
-        QTest::newRow("text, letter beyond 8 bits") << QStringLiteral("ş") << false << "0D 0A"
-                                                    << Hex("5F0D0A");
+        QTest::newRow("text, letter beyond 8 bits")
+            << QStringLiteral("ş") << false << "0D 0A" << Hex("5F0D0A");
     }
     void fixedLineOnSerial() {
         QFETCH(QString, text);
@@ -211,10 +234,14 @@ private Q_SLOTS:
     void sendMarkWhileUsbIsOpen_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("lastLine");
-        QTest::newRow("Panel3 template") << "ButtonXGonder" << "x";
-        QTest::newRow("Panel3 created row") << "ButtonXGonder0" << "x";
-        QTest::newRow("Panel4 template") << "ButtonYGonder" << "x*";
-        QTest::newRow("Panel4 created row") << "ButtonYGonder0" << "x*";
+        QTest::newRow("Panel3 template") << "ButtonXGonder"
+                                         << "x";
+        QTest::newRow("Panel3 created row") << "ButtonXGonder0"
+                                            << "x";
+        QTest::newRow("Panel4 template") << "ButtonYGonder"
+                                         << "x*";
+        QTest::newRow("Panel4 created row") << "ButtonYGonder0"
+                                            << "x*";
     }
     void sendMarkWhileUsbIsOpen() {
         QFETCH(QString, button);
@@ -239,14 +266,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("text row") << "AT" << false << 200 << QByteArray("OK") << QByteArray("AT\r\n");
+        QTest::newRow("text row") << "AT" << false << 200 << QByteArray("OK")
+                                  << QByteArray("AT\r\n");
         // Typed letters go through the code page and back; the body is UTF-8, as the header says.
-        QTest::newRow("Turkish letters") << QStringLiteral("ölçü") << false << 200
-                                         << QByteArray("yanıt") << QStringLiteral("ölçü\r\n").toUtf8();
+        QTest::newRow("Turkish letters")
+            << QStringLiteral("ölçü") << false << 200 << QByteArray("yanıt")
+            << QStringLiteral("ölçü\r\n").toUtf8();
         QTest::newRow("hex row") << "41 42" << true << 200 << QByteArray("OK") << QByteArray("AB");
         // Any answer counts, whatever its status: the body of an error page is shown.
-        QTest::newRow("404 with a body") << "AT" << false << 404 << QByteArray("bulunamadı")
-                                         << QByteArray("AT\r\n");
+        QTest::newRow("404 with a body")
+            << "AT" << false << 404 << QByteArray("bulunamadı") << QByteArray("AT\r\n");
     }
     void httpRow() {
         QFETCH(QString, text);
@@ -276,10 +305,11 @@ private Q_SLOTS:
     }
 
     void httpFailures_data() {
-        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("address"); // %1: the port of a server that never answers
         QTest::addColumn<QString>("fragment");
         QTest::newRow("no answer") << "127.0.0.1:%1/" << QStringLiteral("zaman aşımı");
-        QTest::newRow("connection refused") << "127.0.0.1:%2/" << QStringLiteral("127.0.0.1");
+        QTest::newRow("connection refused")
+            << QStringLiteral("127.0.0.1:%1/").arg(ClosedPort()) << QStringLiteral("refused");
         QTest::newRow("empty address") << "" << QStringLiteral("http://");
         QTest::newRow("blank in the host") << "exa mple/" << QStringLiteral("exa mple");
         QTest::newRow("port out of range") << "127.0.0.1:99999/" << QStringLiteral("99999");
@@ -291,7 +321,7 @@ private Q_SLOTS:
         silent.Answers = false;
         TWindowFixture w;
         w->HttpTimeoutMs = 300;
-        w->EditIP->setText(address.arg(silent.Port()).arg(ClosedPort()));
+        w->EditIP->setText(address.contains(u'%') ? address.arg(silent.Port()) : address);
         w->CheckBoxHttpRequest->setChecked(true);
         w->CheckBoxGonderSonrasiSatirEkle->setChecked(true);
         w->EditXData->setText(QStringLiteral("AT"));
@@ -303,6 +333,29 @@ private Q_SLOTS:
         QCOMPARE(w.LogLines(), QStringList{QStringLiteral("*")});
         QVERIFY(w->sureyaz);
         QVERIFY(!w->SendInProgress());
+    }
+
+    // A timer does not tick into its own handler, but another row's timer would: while one
+    // row's error box is open, the other row's ticks are skipped rather than open a second.
+    void errorBoxesOfTimedRowsDoNotPileUp() {
+        TWindowFixture w;
+        w->ButtonEkle1Click(w->ButtonEkle1);
+        int ticks = 0;
+        TSlowErrorBox box(ticks);
+        w->CheckBoxHttpRequest->setChecked(true);
+        w->EditIP->clear(); // every send fails at once
+        w->USBDeviceOpen = true;
+        for (const QString& index : {QString(), QStringLiteral("0")}) {
+            connect(w->Find<QTimer>(QStringLiteral("TimerX") + index), &QTimer::timeout, this,
+                    [&] { ++ticks; });
+            w->Find<QLineEdit>(QStringLiteral("EditXTimer") + index)->setText(QStringLiteral("5"));
+            w->Find<QCheckBox>(QStringLiteral("CheckBoxXTimer") + index)->setChecked(true);
+        }
+        QTRY_VERIFY(box.Errors.size() >= 2);
+        w->CheckBoxXTimer->setChecked(false);
+        w->Find<QCheckBox>(QStringLiteral("CheckBoxXTimer0"))->setChecked(false);
+        QCOMPARE(box.Deepest, 1);
+        w->USBDeviceOpen = false;
     }
 
     // While a request waits, the event loop runs: timer ticks and keys that come then must not

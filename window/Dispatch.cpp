@@ -11,8 +11,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-// Marks a send that may wait (HTTP, the line exchange, USB) so that timer ticks and keys do
-// not start another one from the event loop meanwhile.
+// Marks a row send as under way, for as long as it may wait (HTTP, the line exchange, USB,
+// its message and error boxes), so that timer ticks and keys do not start another one from
+// the event loop meanwhile.
 class TSendGuard {
 public:
     explicit TSendGuard(TForm1* form) : FForm(form) { ++FForm->FSendDepth; }
@@ -79,54 +80,80 @@ void TForm1::Button9Click(QObject*) {
 void TForm1::Button11Click(QObject*) {}
 void TForm1::Button7Click(QObject*) {}
 
-void TForm1::ButtonXGonderClick(QObject* Sender) {
-    if (SendInProgress())
-        return; // a blocking send is under way; its event loop must not start another
-    const QChar side = Sender->objectName().contains(QStringLiteral("ButtonX")) ? u'X' : u'Y';
+namespace {
+
+// The transports a row serves, read once at the start of the send.
+struct TRowTransports {
+    bool TcpClient, TcpServer, Usb, IdTcp, Http;
+    bool Any() const { return TcpClient || TcpServer || Usb || IdTcp || Http; }
+};
+
+TRowTransports RowTransportsOf(const TForm1& form) {
+    return {form.CheckBoxTcpClient->isChecked(), form.CheckBoxTcpServer->isChecked(),
+            form.USBDeviceOpen, form.CheckBoxIdTcp->isChecked(),
+            form.CheckBoxHttpRequest->isChecked()};
+}
+
+// Every switched-on transport gets the same bytes, in this order; an error ends the send
+// there, before the later transports.
+void ServeRowTransports(TForm1& form, const TRowTransports& on, const QByteArray& D) {
+    if (on.Http) {
+        QString reply = form.SendHttpRequest(QStringLiteral("http://") + form.EditIP->text(),
+                                             AnsiCodePage().ToUnicode(D));
+        form.Memo1->AddLine(reply);
+        form.Memo1->ScrollToEnd();
+    }
+    if (on.TcpClient)
+        form.ClientSocketSend(D);
+    if (on.TcpServer)
+        form.ServerPeerSend(D);
+    if (on.IdTcp && form.IdTcpConnected()) {
+        // The reply is shown by the display rules but is no response to time.
+        form.PlaceInLog(form.DisplayText(form.IdTcpLineExchange(D), TByteRule::Ansi));
+    }
+    if (on.Usb)
+        form.USBWrite(AnsiCodePage().ToUnicode(D));
+}
+
+void SendRow(TForm1& form, const QObject* sendButton) {
+    const QString name = sendButton->objectName();
+    const QChar side = name.contains(QStringLiteral("ButtonX")) ? u'X' : u'Y';
     // The whole index after the 13-character prefix, so rows 1000 and above find their own
     // members rather than those of the row named by the first three digits.
-    const QString index = Sender->objectName().mid(13);
-    auto* dataField = Find<QLineEdit>(QStringLiteral("Edit%1Data%2").arg(side).arg(index));
-    auto* hexBox = Find<QCheckBox>(QStringLiteral("CheckBox%1Hex%2").arg(side).arg(index));
+    const QString index = name.mid(13);
+    auto* dataField = form.Find<QLineEdit>(QStringLiteral("Edit%1Data").arg(side) + index);
+    auto* hexBox = form.Find<QCheckBox>(QStringLiteral("CheckBox%1Hex").arg(side) + index);
     if (!dataField || !hexBox)
         return;
     const QString text = dataField->text();
     const bool hex = hexBox->isChecked();
 
-    const bool tcpClient = CheckBoxTcpClient->isChecked();
-    const bool tcpServer = CheckBoxTcpServer->isChecked();
-    const bool idtcp = CheckBoxIdTcp->isChecked();
-    const bool http = CheckBoxHttpRequest->isChecked();
-    if (!(tcpClient || tcpServer || USBDeviceOpen || idtcp || http)) {
-        SendToOpenPort(text, hex);
+    const TRowTransports on = RowTransportsOf(form);
+    if (!on.Any()) {
+        form.SendToOpenPort(text, hex);
         return;
     }
-
     const QByteArray D = hex ? HexTextToBytes(text) : AnsiCodePage().FromUnicode(text) + "\r\n";
-    sureyaz = true;
-    sw->Start();
-    if (side == u'Y' || !USBDeviceOpen) {
-        Memo1->AppendText(QStringLiteral("*"));
-        Memo1->ScrollToEnd();
+    form.sureyaz = true;
+    form.sw->Start();
+    if (side == u'Y' || !form.USBDeviceOpen) {
+        form.Memo1->AppendText(QStringLiteral("*"));
+        form.Memo1->ScrollToEnd();
     }
+    ServeRowTransports(form, on, D);
+    if (form.CheckBoxGonderSonrasiSatirEkle->isChecked())
+        form.Memo1->AddLine(QString());
+}
 
+} // namespace
+
+// A send that waits (an HTTP request, the line exchange, a USB write, a message box) runs the
+// event loop: a timer tick or a key that comes meanwhile is skipped, so sends never nest. The
+// send's error box is shown while the send still counts as under way, so a row timer cannot
+// pile error boxes onto one another.
+void TForm1::ButtonXGonderClick(QObject* Sender) {
+    if (SendInProgress())
+        return;
     TSendGuard guard(this);
-    if (http) {
-        QString reply = SendHttpRequest(QStringLiteral("http://") + EditIP->text(),
-                                        AnsiCodePage().ToUnicode(D));
-        Memo1->AddLine(reply);
-        Memo1->ScrollToEnd();
-    }
-    if (tcpClient)
-        ClientSocketSend(D);
-    if (tcpServer)
-        ServerPeerSend(D);
-    if (idtcp && IdTcpConnected()) {
-        // The reply is shown by the display rules but is no response to time.
-        PlaceInLog(DisplayText(IdTcpLineExchange(D), TByteRule::Ansi));
-    }
-    if (USBDeviceOpen)
-        USBWrite(AnsiCodePage().ToUnicode(D));
-    if (CheckBoxGonderSonrasiSatirEkle->isChecked())
-        Memo1->AddLine(QString());
+    Guarded([&] { SendRow(*this, Sender); });
 }

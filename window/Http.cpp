@@ -41,7 +41,8 @@ QString TForm1::SendHttpRequest(const QString& URL, const QString& Body) {
     // that names no host, or cannot be read at all, is refused.
     QUrl url(URL, QUrl::TolerantMode);
     if (!url.isValid() || url.host().isEmpty())
-        throw Exception(QStringLiteral("HTTP isteği gönderilemedi: geçersiz adres \"%1\"").arg(URL));
+        throw Exception(
+            QStringLiteral("HTTP isteği gönderilemedi: geçersiz adres \"%1\"").arg(URL));
 
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
@@ -65,17 +66,14 @@ QString TForm1::SendHttpRequest(const QString& URL, const QString& Body) {
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray body = reply->readAll();
-    const QString error = reply->errorString();
-    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-    reply->deleteLater();
-
     if (timedOut)
         throw Exception(QStringLiteral("HTTP isteği zaman aşımına uğradı (%1): %2")
                             .arg(LimitText(HttpTimeoutMs), URL));
     // Any answer of the server counts, whatever its status; only no answer is an error.
-    if (!status.isValid())
-        throw Exception(QStringLiteral("HTTP isteği başarısız: %1: %2").arg(URL, error));
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        throw Exception(
+            QStringLiteral("HTTP isteği başarısız: %1: %2").arg(URL, reply->errorString()));
+    const QByteArray body = reply->readAll();
+    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     return DecodeBody(body, contentType);
 }

@@ -145,10 +145,10 @@ void TIdTcpClient::Disconnect() {
         emit ConnectionClosed();
 }
 
-void TIdTcpClient::WriteLn(const QByteArray& bytes) {
+void TIdTcpClient::Write(const QByteArray& bytes) {
     if (FSocket->state() != QAbstractSocket::ConnectedState)
         return;
-    if (FSocket->write(bytes + "\r\n") < 0)
+    if (FSocket->write(bytes) < 0)
         throw Exception(FSocket->errorString());
     while (FSocket->bytesToWrite() > 0) {
         if (!FSocket->waitForBytesWritten(ConnectTimeout)) {

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -92,11 +93,14 @@ const TToggleKey ColumnToggles[] = {
 // ---- Settings.ini ----
 
 void TForm1::LoadSettings() {
-    TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Settings.ini")));
-    SetAnsiCodePage(ini.ReadInteger(Genel, QStringLiteral("AnsiCodePage"), 1254));
+    const QString path = QDir(FExeDir).filePath(QStringLiteral("Settings.ini"));
+    // The code page comes first: a file that is not UTF-8 is read in it.
+    SetAnsiCodePage(TIniFile(path).ReadInteger(Genel, QStringLiteral("AnsiCodePage"), 1254));
+    TIniFile ini(path);
     Memo1->SetFontPointSize(
         ini.ReadInteger(Genel, QStringLiteral("FontSize"), Memo1->FontPointSize()));
-    SelectEntry(ComboBox1, ini.ReadString(Genel, QStringLiteral("Baudrate"), QStringLiteral("9600")));
+    SelectEntry(ComboBox1,
+                ini.ReadString(Genel, QStringLiteral("Baudrate"), QStringLiteral("9600")));
     SelectEntry(ComboBox2, ini.ReadString(Genel, QStringLiteral("Databit"), QStringLiteral("8")));
     SelectEntry(ComboBox3, ini.ReadString(Genel, QStringLiteral("Parity"), QStringLiteral("None")));
     SelectEntry(ComboBox4, ini.ReadString(Genel, QStringLiteral("Stopbit"), QStringLiteral("1")));
@@ -121,7 +125,8 @@ void TForm1::Button2Click(QObject*) {
     ini.WriteString(Genel, QStringLiteral("CSumOffset"), Edit2->text());
     ini.WriteInteger(Genel, QStringLiteral("CsumSira"), RadioGroup1->ItemIndex());
     ini.WriteInteger(Genel, QStringLiteral("CsumDurum"), RadioGroup2->ItemIndex());
-    ini.WriteString(Genel, QStringLiteral("YeniSatirEkle"), Flag(CheckBoxYeniSatiraEkle->isChecked()));
+    ini.WriteString(Genel, QStringLiteral("YeniSatirEkle"),
+                    Flag(CheckBoxYeniSatiraEkle->isChecked()));
     ini.WriteString(Genel, QStringLiteral("Ip"), EditIP->text());
     ini.WriteString(Genel, QStringLiteral("port"), Editport->text());
     ini.UpdateFile();
@@ -129,27 +134,78 @@ void TForm1::Button2Click(QObject*) {
 
 // ---- Data.ini ----
 
+namespace {
+
+// One control's [Component] entry, by the rule of its kind and name.
+void WriteStoredValue(TIniFile& ini, const QObject* c) {
+    const QString name = c->objectName();
+    switch (StoredKind(c)) {
+    case TStoredKind::Text:
+        ini.WriteString(Component, name, static_cast<const QLineEdit*>(c)->text());
+        break;
+    case TStoredKind::Flag:
+        ini.WriteString(Component, name, Flag(static_cast<const QCheckBox*>(c)->isChecked()));
+        break;
+    case TStoredKind::Caption:
+        ini.WriteString(Component, name, static_cast<const QPushButton*>(c)->text());
+        break;
+    case TStoredKind::None:
+        break;
+    }
+}
+
+// Puts one control's stored value in place; the control reacts as to the user's change.
+void ApplyStoredValue(const TIniFile& ini, QObject* c) {
+    const QString name = c->objectName();
+    switch (StoredKind(c)) {
+    case TStoredKind::Text: {
+        auto* edit = static_cast<QLineEdit*>(c);
+        const QString value = ini.ReadString(Component, name, QString());
+        if (AcceptableStoredText(edit, value))
+            edit->setText(value);
+        break;
+    }
+    case TStoredKind::Flag:
+        static_cast<QCheckBox*>(c)->setChecked(ini.ReadString(Component, name, Flag(true)) ==
+                                               Flag(true));
+        break;
+    case TStoredKind::Caption: {
+        auto* button = static_cast<QPushButton*>(c);
+        button->setText(ini.ReadString(Component, name, button->text()));
+        button->setToolTip(button->text());
+        break;
+    }
+    case TStoredKind::None:
+        break;
+    }
+}
+
+// How many rows a panel had: its data-field entries 0, 1, 2, ... up to the first gap. An
+// entry with an empty value is a row with an empty text, so no later row is lost.
+int StoredRowCount(const TIniFile& ini, const QString& dataFieldBase) {
+    int n = 0;
+    while (ini.ValueExists(Component, dataFieldBase + QString::number(n)))
+        ++n;
+    return n;
+}
+
+// A Data.ini that is there but cannot be read counts as missing: loading it as a file
+// without entries would empty every interval field and check every box.
+bool Loadable(const TIniFile& ini) {
+    const QFileInfo info(ini.FileName());
+    return ini.FileExists() && info.isFile() && info.isReadable();
+}
+
+} // namespace
+
 // The data half of a close; the close runs the settings save after it on its own, so that
 // Settings.ini is still written when Data.ini cannot be.
-
 void TForm1::SaveData() {
     TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Data.ini")));
-    for (QObject* c : FComponents) {
-        switch (StoredKind(c)) {
-        case TStoredKind::Text:
-            ini.WriteString(Component, c->objectName(), static_cast<QLineEdit*>(c)->text());
-            break;
-        case TStoredKind::Flag:
-            ini.WriteString(Component, c->objectName(), Flag(static_cast<QCheckBox*>(c)->isChecked()));
-            break;
-        case TStoredKind::Caption:
-            ini.WriteString(Component, c->objectName(), static_cast<QPushButton*>(c)->text());
-            break;
-        case TStoredKind::None:
-            break;
-        }
-    }
-    ini.WriteString(Durum, QStringLiteral("CheckBoxAlmaHexString"), Flag(CheckBoxAlmaHexString->isChecked()));
+    for (const QObject* c : FComponents)
+        WriteStoredValue(ini, c);
+    ini.WriteString(Durum, QStringLiteral("CheckBoxAlmaHexString"),
+                    Flag(CheckBoxAlmaHexString->isChecked()));
     for (const TToggleKey& t : ColumnToggles)
         ini.WriteString(Durum, QString::fromLatin1(t.key), Flag((this->*t.box)->isChecked()));
     ini.WriteInteger(Durum, QStringLiteral("panel1Width"), Panel1->width());
@@ -162,56 +218,44 @@ void TForm1::SaveData() {
     ini.UpdateFile();
 }
 
+// Runs once, at the first showing.
 void TForm1::LoadData() {
     if (FTag != 0)
         return;
-    TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Data.ini")));
-    if (!ini.FileExists()) {
-        FTag = 1;
-        return;
+    const TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Data.ini")));
+    if (Loadable(ini)) {
+        LoadPanelAndLineEnd(ini);
+        for (int n = StoredRowCount(ini, QStringLiteral("EditXData")); n > 0; --n)
+            ButtonEkle1Click(ButtonEkle1);
+        for (int n = StoredRowCount(ini, QStringLiteral("EditYData")); n > 0; --n)
+            ButtonEkle1Click(ButtonEkle2);
+        // In component order, which now holds the re-created rows: the order decides how the
+        // controls' reactions to one another end.
+        for (QObject* c : std::vector<QObject*>(FComponents))
+            ApplyStoredValue(ini, c);
+        // After [Component], so the [Durum] entries of the toggles stored twice decide.
+        for (const TToggleKey& t : ColumnToggles)
+            (this->*t.box)
+                ->setChecked(ini.ReadString(Durum, QString::fromLatin1(t.key), Flag(true)) ==
+                             Flag(true));
+        LoadWindowGeometry(ini);
     }
+    FTag = 1;
+}
+
+void TForm1::LoadPanelAndLineEnd(const TIniFile& ini) {
     CheckBoxAlmaHexString->setChecked(
-        ini.ReadString(Durum, QStringLiteral("CheckBoxAlmaHexString"), QStringLiteral("0")) == u"1");
+        ini.ReadString(Durum, QStringLiteral("CheckBoxAlmaHexString"), Flag(false)) == Flag(true));
     EditCRLF->setText(ini.ReadString(Genel, QStringLiteral("CRLF"), QStringLiteral("0D 0A")));
     SetPanel1Size(ini.ReadInteger(Durum, QStringLiteral("panel1Width"), Panel1->width()),
                   Panel1->height());
     const int height = ini.ReadInteger(Durum, QStringLiteral("panel1Height"), Panel1->height());
     if (height > 30)
         SetPanel1Size(Panel1->width(), height);
+}
 
-    // A row whose text is empty is still a stored row: its entry is there with no value.
-    for (int n = 0; ini.ValueExists(Component, QStringLiteral("EditXData%1").arg(n)); ++n)
-        ButtonEkle1Click(ButtonEkle1);
-    for (int n = 0; ini.ValueExists(Component, QStringLiteral("EditYData%1").arg(n)); ++n)
-        ButtonEkle1Click(ButtonEkle2);
-
-    for (QObject* c : std::vector<QObject*>(FComponents)) {
-        const QString name = c->objectName();
-        switch (StoredKind(c)) {
-        case TStoredKind::Text: {
-            auto* edit = static_cast<QLineEdit*>(c);
-            const QString value = ini.ReadString(Component, name, QString());
-            if (AcceptableStoredText(edit, value))
-                edit->setText(value);
-            break;
-        }
-        case TStoredKind::Flag:
-            static_cast<QCheckBox*>(c)->setChecked(
-                ini.ReadString(Component, name, QStringLiteral("1")) == u"1");
-            break;
-        case TStoredKind::Caption: {
-            auto* button = static_cast<QPushButton*>(c);
-            button->setText(ini.ReadString(Component, name, button->text()));
-            button->setToolTip(button->text());
-            break;
-        }
-        case TStoredKind::None:
-            break;
-        }
-    }
-    for (const TToggleKey& t : ColumnToggles)
-        (this->*t.box)->setChecked(ini.ReadString(Durum, QString::fromLatin1(t.key), QStringLiteral("1")) == u"1");
-
+// The stored outer size and position, in that order.
+void TForm1::LoadWindowGeometry(const TIniFile& ini) {
     const QRect frame = frameGeometry();
     const QSize border = frame.size() - size();
     const int w = ini.ReadInteger(Durum, QStringLiteral("formWidth"), frame.width());
@@ -221,5 +265,4 @@ void TForm1::LoadData() {
     resize(qMax(1, w - border.width()), qMax(1, h - border.height()));
     AlignPanels();
     move(left, top);
-    FTag = 1;
 }

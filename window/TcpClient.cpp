@@ -235,7 +235,12 @@ bool TForm1::IdTcpConnected() const {
 }
 
 QByteArray TForm1::IdTcpLineExchange(const QByteArray& bytes) {
-    IdTCPClient1->WriteLn(bytes);
+    // One line out: text rows come with their CR LF already, and a second line end would be
+    // an empty request whose answer every later exchange would take for its own.
+    if (bytes.endsWith('\n'))
+        IdTCPClient1->Write(bytes);
+    else
+        IdTCPClient1->WriteLn(bytes);
     QByteArray reply;
     try {
         for (int attempt = 0; attempt < kExchangeAttempts && reply.isEmpty(); ++attempt) {

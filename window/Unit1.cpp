@@ -35,15 +35,22 @@ TForm1::TForm1(const QString& exeDir, QWidget* parent) : QWidget(parent), FExeDi
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Telyolu Test v3.4"));
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(DesignedFont());
     move(308, 137);
     CreateControls();
     ConnectHandlers();
     SetDialogParent(this);
     FormCreate();
+}
+
+QFont TForm1::DesignedFont() {
+    // A narrow sans-serif close to the metrics the layout was designed with.
+    QFont f;
+    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                   QStringLiteral("Helvetica")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11);
+    return f;
 }
 
 TForm1::~TForm1() {

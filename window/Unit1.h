@@ -16,6 +16,7 @@
 #include "window/UnitStopWatch.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -41,6 +42,7 @@ class TSplitterBar;
 class TUdpEndpoint;
 class TIdTcpClient;
 class THttpClient;
+class TIniFile;
 struct THIDReport;
 
 // How received bytes become characters: the serial rule (code = byte) or the ANSI code page.
@@ -54,6 +56,8 @@ public:
     ~TForm1() override;
 
     QString ExeDir() const { return FExeDir; }
+    // The window's font; the application uses it too, so style sheets keep it.
+    static QFont DesignedFont();
 
     // Component order and lookup by name, as the window owns them.
     const std::vector<QObject*>& Components() const { return FComponents; }
@@ -106,7 +110,8 @@ public:
     QLineEdit *EditCevirilecekData = nullptr, *EditCevrilenData = nullptr;
     QPushButton* ButtonCevir = nullptr;
     QLineEdit *EditIP = nullptr, *Editport = nullptr;
-    QCheckBox *CheckBoxTcpClient = nullptr, *CheckBoxHexStr2 = nullptr, *CheckBoxTcpServer = nullptr;
+    QCheckBox *CheckBoxTcpClient = nullptr, *CheckBoxHexStr2 = nullptr,
+              *CheckBoxTcpServer = nullptr;
     QPushButton *Button33 = nullptr, *Button9 = nullptr, *Button10 = nullptr, *Button17 = nullptr;
     QCheckBox* CheckBox13 = nullptr;
     QLineEdit* Edit4 = nullptr;
@@ -179,7 +184,7 @@ public:
     QString SendHttpRequest(const QString& URL, const QString& Body);
     // Time limit of one HTTP request, in milliseconds.
     int HttpTimeoutMs = 30000;
-    // True while a send that blocks (HTTP, line exchange, USB) is under way.
+    // True while a row send is under way (it may wait: HTTP, line exchange, USB, a box).
     bool SendInProgress() const { return FSendDepth > 0; }
 
     // ---- send rows ----
@@ -287,6 +292,9 @@ private:
     void ConnectRowHandlers(QObject* component);
     void ApplyColumnToggle(QCheckBox* toggle, const QString& checkFragment,
                            const QString& editFragment, const QString& buttonFragment);
+    // SettingsFiles.cpp
+    void LoadPanelAndLineEnd(const TIniFile& ini);
+    void LoadWindowGeometry(const TIniFile& ini);
     // TcpClient.cpp, TcpServerUdp.cpp
     void CreateNetworkComponents();
     void DestroyNetworkComponents();

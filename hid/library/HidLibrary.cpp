@@ -29,14 +29,15 @@ namespace {
 
 void StopLibraryThreads();
 
-// Why hid_open_path refused a node; hidapi keeps only a text, not the errno.
-int OpenFailureReason(const QByteArray& path) {
+// Why a node cannot be opened as a hidraw device, 0 when it can. Asked before hid_open_path,
+// which keeps only a text, not the errno, and leaks its device when the ioctl fails.
+int HidrawOpenError(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         return errno;
     }
     int size = 0;
-    const int reason = ioctl(fd, HIDIOCGRDESCSIZE, &size) < 0 ? errno : EIO;
+    const int reason = ioctl(fd, HIDIOCGRDESCSIZE, &size) < 0 ? errno : 0;
     ::close(fd);
     return reason;
 }
@@ -70,9 +71,13 @@ public:
             return false;
         }
         const QByteArray path = FInventory[index];
+        if (const int error = HidrawOpenError(path)) {
+            FLastOpenError = error;
+            return false;
+        }
         hid_device* device = hid_open_path(path.constData());
         if (!device) {
-            FLastOpenError = OpenFailureReason(path);
+            FLastOpenError = EIO;
             return false;
         }
         // hidraw hands every report to each reader, so input comes through a descriptor of

@@ -6,6 +6,8 @@
 #include "window/Unit1.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPushButton>
 
 inline bool OpenPortOnPty(TForm1& form, const TPtyPair& pty) {
@@ -19,4 +21,16 @@ inline bool OpenPortOnPty(TForm1& form, const TPtyPair& pty) {
         form.ComboBox2->setCurrentText(QStringLiteral("8"));
     form.Button3Click(form.Button3);
     return form.SerialPortOpen;
+}
+
+// What the device gets while the window's event loop runs (row timers tick only then): at
+// least count bytes unless the time is up; maybe more.
+inline QByteArray ReadServingEvents(TPtyPair& pty, qsizetype count, int timeoutMs = 5000) {
+    QByteArray got;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (got.size() < count && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        got += pty.ReadAvailable(std::chrono::milliseconds(1));
+    }
+    return got;
 }

@@ -1,0 +1,242 @@
+// A send row on its timer at 10 ms, through the real window and its serial port, with a pty
+// as the device. Prints the sends per second, the spread of the intervals as the device sees
+// them (arrival of each whole frame) and as the window's timer ticks, and whether every frame
+// arrived whole.
+//
+//   bench_rows [seconds [interval-ms]]   (default 10 and 10)
+//
+// Two runs: a quiet device, and one that echoes every frame back, so the receive log is busy
+// between the ticks. Goal: 100 +- 1 sends/s at 10 ms, p99 interval under 12 ms, every frame
+// whole.
+
+#include "platform/Dialogs.h"
+#include "window/LogView.h"
+#include "window/Unit1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+const QByteArray Frame = "ROW 0123456789ABCDEF\r\n";
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now().time_since_epoch())
+        .count();
+}
+
+// Message boxes would stop the run; errors are printed at the end instead.
+class TQuietDialogs : public TDialogs {
+public:
+    void ShowMessage(const QString& text) override { Shown << text; }
+    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+    void ShowException(const QString& text) override { Shown << text; }
+    QStringList Shown;
+};
+
+// The device: reads the master side on its own thread and notes when each frame is whole.
+class TDevice {
+public:
+    explicit TDevice(bool echo) : FEcho(echo) {
+        char name[256] = {};
+        if (openpty(&FMaster, &FSlave, name, nullptr, nullptr) != 0)
+            return;
+        termios tio{};
+        tcgetattr(FMaster, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(FMaster, TCSANOW, &tio);
+        fcntl(FMaster, F_SETFL, fcntl(FMaster, F_GETFL) | O_NONBLOCK);
+        SlavePath = QString::fromLocal8Bit(name);
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TDevice() {
+        Stop();
+        if (FSlave >= 0)
+            ::close(FSlave);
+        if (FMaster >= 0)
+            ::close(FMaster);
+    }
+    void Stop() {
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+    QString SlavePath;
+    QByteArray Received;
+    std::vector<int64_t> FrameArrivals; // ns, when each frame's last byte came in
+
+private:
+    void Run() {
+        char buf[4096];
+        while (!FStop) {
+            pollfd p{FMaster, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::read(FMaster, buf, sizeof buf);
+            if (n <= 0)
+                continue;
+            const int64_t at = NowNs();
+            Received.append(buf, n);
+            while (qsizetype(FrameArrivals.size() + 1) * Frame.size() <= Received.size())
+                FrameArrivals.push_back(at);
+            if (FEcho) [[maybe_unused]]
+                ssize_t w = ::write(FMaster, buf, size_t(n));
+        }
+    }
+
+    bool FEcho;
+    int FMaster = -1;
+    int FSlave = -1; // keeps the pair up until the window opens it
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+struct TSpread {
+    double Median = 0, P99 = 0, Max = 0;
+    size_t Count = 0;
+    double PerSecond = 0; // over the span from the first to the last
+    size_t Stalls = 0;    // gaps of two intervals or more: a send that never came
+};
+
+TSpread SpreadOf(const std::vector<int64_t>& times, int intervalMs) {
+    std::vector<double> gaps;
+    for (size_t i = 1; i < times.size(); ++i)
+        gaps.push_back(double(times[i] - times[i - 1]) / 1e6);
+    TSpread s;
+    s.Count = gaps.size();
+    if (gaps.empty())
+        return s;
+    s.PerSecond = double(gaps.size()) * 1e9 / double(times.back() - times.front());
+    s.Stalls = size_t(
+        std::count_if(gaps.begin(), gaps.end(), [&](double g) { return g >= 2.0 * intervalMs; }));
+    std::sort(gaps.begin(), gaps.end());
+    s.Median = gaps[gaps.size() / 2];
+    s.P99 = gaps[std::min(gaps.size() - 1, size_t(double(gaps.size()) * 0.99))];
+    s.Max = gaps.back();
+    return s;
+}
+
+void PrintSpread(const char* what, const TSpread& s) {
+    std::printf("  %-22s %7.2f /s  median %6.3f ms  p99 %6.3f ms  max %7.3f ms  stalls %zu\n", what,
+                s.PerSecond, s.Median, s.P99, s.Max, s.Stalls);
+}
+
+void Serve(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The same timer with no window and no port: what the machine gives any timer right now.
+void Baseline(int seconds, int intervalMs) {
+    std::vector<int64_t> ticks;
+    QObject context;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(intervalMs);
+    QObject::connect(&timer, &QTimer::timeout, &context, [&] { ticks.push_back(NowNs()); });
+    timer.start();
+    Serve(seconds * 1000);
+    PrintSpread("bare timer", SpreadOf(ticks, intervalMs));
+}
+
+bool RunOnce(bool echo, int seconds, int intervalMs) {
+    QTemporaryDir dir;
+    TQuietDialogs dialogs;
+    SetDialogs(&dialogs);
+    TDevice device(echo);
+    bool ok = false;
+    {
+        TForm1 form(dir.path());
+        form.show();
+        Serve(50);
+        form.ComboBox5->addItem(device.SlavePath);
+        form.ComboBox5->setCurrentIndex(form.ComboBox5->count() - 1);
+        form.ComboBox1->setCurrentText(QStringLiteral("115200"));
+        form.ComboBox2->setCurrentText(QStringLiteral("8"));
+        form.ComboBox3->setCurrentText(QStringLiteral("None"));
+        form.ComboBox4->setCurrentText(QStringLiteral("1"));
+        form.CheckBoxSureGoster->setChecked(true);
+        form.Button3Click(nullptr);
+        if (!form.SerialPortOpen) {
+            std::printf("  the port on %s did not open\n", qPrintable(device.SlavePath));
+        } else {
+            form.ButtonEkle1Click(form.ButtonEkle1);
+            auto* timer = form.Find<QTimer>(QStringLiteral("TimerX0"));
+            form.Find<QLineEdit>(QStringLiteral("EditXData0"))
+                ->setText(QString::fromLatin1(Frame.left(Frame.size() - 2)));
+            form.Find<QLineEdit>(QStringLiteral("EditXTimer0"))
+                ->setText(QString::number(intervalMs));
+            std::vector<int64_t> ticks;
+            QObject::connect(timer, &QTimer::timeout, &form, [&] { ticks.push_back(NowNs()); });
+
+            QElapsedTimer run;
+            run.start();
+            form.Find<QCheckBox>(QStringLiteral("CheckBoxXTimer0"))->setChecked(true);
+            Serve(seconds * 1000);
+            form.Find<QCheckBox>(QStringLiteral("CheckBoxXTimer0"))->setChecked(false);
+            const double elapsed = double(run.nsecsElapsed()) / 1e9;
+            Serve(200); // what is on its way arrives
+            device.Stop();
+
+            const qsizetype frames = device.Received.size() / Frame.size();
+            const bool whole = device.Received.size() % Frame.size() == 0 &&
+                               device.Received == Frame.repeated(frames);
+            std::printf("  ticks %zu, frames at the device %lld, bytes %lld, log lines %lld\n",
+                        ticks.size(), qlonglong(frames), qlonglong(device.Received.size()),
+                        qlonglong(form.Memo1->LineCount()));
+            std::printf("  sends per second over the run: %.2f\n", double(frames) / elapsed);
+            PrintSpread("frames at the device", SpreadOf(device.FrameArrivals, intervalMs));
+            PrintSpread("ticks in the window", SpreadOf(ticks, intervalMs));
+            std::printf("  every frame whole: %s\n", whole ? "yes" : "NO");
+            ok = whole;
+        }
+        form.Button4Click(nullptr);
+    }
+    for (const QString& text : dialogs.Shown)
+        std::printf("  shown: %s\n", qPrintable(text));
+    SetDialogs(nullptr);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int intervalMs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    std::printf("row timer at %d ms for %d s, frame of %lld bytes; goal %.0f +- 1 sends/s, "
+                "p99 under %.0f ms, every frame whole\n",
+                intervalMs, seconds, qlonglong(Frame.size()), 1000.0 / intervalMs,
+                intervalMs * 1.2);
+    std::printf("baseline:\n");
+    Baseline(seconds, intervalMs);
+    std::printf("quiet device:\n");
+    RunOnce(false, seconds, intervalMs);
+    std::printf("device echoing every frame (receive log busy):\n");
+    RunOnce(true, seconds, intervalMs);
+    return 0;
+}

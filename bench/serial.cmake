@@ -1,0 +1,3 @@
+# The serial engine's throughput on a pty: receive flood and long sends.
+add_executable(bench_serial bench_serial.cpp)
+target_link_libraries(bench_serial PRIVATE telyolu_serial Qt6::Core)

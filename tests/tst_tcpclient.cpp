@@ -1,0 +1,434 @@
+// "Tcp Client" and "idtcp" on 127.0.0.1: connecting, the connection's log lines and error
+// numbers, reads of at most 2048 bytes, and the blocking line exchange with its late answers
+// and its reconnect after the server went away.
+
+#include "tests/support/WindowFixture.h"
+#include "window/NetComponents.h"
+#include "window/NetErrors.h"
+
+#include <QCheckBox>
+#include <QHostInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+// A port nothing listens on (free a moment ago).
+quint16 UnusedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The name that the window's "bağlandı" line should carry for 127.0.0.1: what the system's
+// reverse lookup says, none when it knows only the address.
+QString LoopbackName() {
+    const QString name = QHostInfo::fromName(QStringLiteral("127.0.0.1")).hostName();
+    return QHostAddress(name).isNull() ? name : QString();
+}
+
+QByteArray Pattern(int size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 256) & 0xFF);
+    return bytes;
+}
+
+QString HexForm(const QByteArray& bytes) {
+    QString out;
+    for (char b : bytes)
+        out += QStringLiteral("%1 ").arg(uchar(b), 2, 16, QLatin1Char('0')).toUpper();
+    return out;
+}
+
+// A line server on a thread of its own, so that it answers while the window's thread waits
+// in the blocking exchange. Answers each line L with "R:" L CR LF after a delay; the first
+// connections can be dropped right after they are accepted.
+class TLinePeer {
+public:
+    TLinePeer(int answerDelayMs, int connectionsToDrop)
+        : FDelayMs(answerDelayMs), FToDrop(connectionsToDrop) {
+        FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(FListen, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
+        FPort = ntohs(a.sin_port);
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TLinePeer() {
+        FStop = true;
+        FThread.join();
+        ::close(FListen);
+    }
+
+    quint16 Port() const { return FPort; }
+    int Accepted() const { return FAccepted; }
+    int Dropped() const { return FDropped; }
+    int Answered() const { return FAnswered; }
+
+private:
+    bool Readable(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 20) > 0;
+    }
+    void Run() {
+        while (!FStop) {
+            if (!Readable(FListen))
+                continue;
+            const int fd = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                continue;
+            ++FAccepted;
+            if (FDropped < FToDrop) {
+                ::close(fd);
+                ++FDropped;
+                continue;
+            }
+            Serve(fd);
+            ::close(fd);
+        }
+    }
+    void Serve(int fd) {
+        QByteArray pending;
+        while (!FStop) {
+            if (!Readable(fd))
+                continue;
+            char buf[512];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0)
+                return;
+            pending.append(buf, n);
+            for (qsizetype end; (end = pending.indexOf('\n')) >= 0;) {
+                const QByteArray line = pending.left(end).chopped(1); // without CR LF
+                pending.remove(0, end + 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(FDelayMs));
+                const QByteArray answer = "R:" + line + "\r\n";
+                if (::write(fd, answer.constData(), size_t(answer.size())) < 0)
+                    return;
+                ++FAnswered;
+            }
+        }
+    }
+
+    const int FDelayMs;
+    const int FToDrop;
+    int FListen = -1;
+    quint16 FPort = 0;
+    std::atomic<bool> FStop{false};
+    std::atomic<int> FAccepted{0}, FDropped{0}, FAnswered{0};
+    std::thread FThread;
+};
+
+// A server on the test's thread for the event-driven client; keeps its connections.
+class TServerPeer {
+public:
+    TServerPeer() { Server.listen(QHostAddress::LocalHost, 0); }
+    quint16 Port() const { return Server.serverPort(); }
+    // Waits for the next connection.
+    QTcpSocket* Next() {
+        if (!Server.hasPendingConnections() && !Server.waitForNewConnection(kWaitMs))
+            return nullptr;
+        return Server.nextPendingConnection();
+    }
+    QTcpServer Server;
+};
+
+} // namespace
+
+class TestTcpClient : public QObject {
+    Q_OBJECT
+
+private:
+    // Points the window at 127.0.0.1:port, text form and new lines unless told otherwise.
+    void Aim(TWindowFixture& fx, quint16 port) {
+        fx->EditIP->setText(QStringLiteral("127.0.0.1"));
+        fx->Editport->setText(QString::number(port));
+    }
+    // Sends one row (the template row of Panel3) with the data given.
+    void SendRow(TWindowFixture& fx, const QString& data) {
+        fx->EditXData->setText(data);
+        fx->ButtonXGonderClick(fx->ButtonXGonder);
+    }
+
+private Q_SLOTS:
+    void errorNumbers_data();
+    void errorNumbers();
+    void refusedConnectGivesOneErrorLine();
+    void connectionLinesAndEndByServer();
+    void resetByServerGivesErrorLine();
+    void editingAddressDisconnectsAndEnterReconnects();
+    void bigReplyIsShownInPiecesOf2048_data();
+    void bigReplyIsShownInPiecesOf2048();
+    void badPortEndsInErrorBox();
+    void lineExchangeAnswers();
+    void lateAnswerIsReadByNextExchange();
+    void serverThatClosedMakesExchangeReconnect();
+    void failedBlockingConnectIsSilent();
+};
+
+void TestTcpClient::errorNumbers_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("sysErrno");
+    QTest::addColumn<int>("expected");
+    using SE = QAbstractSocket::SocketError;
+    QTest::newRow("refused") << int(SE::ConnectionRefusedError) << 0 << 10061;
+    QTest::newRow("refused, stale errno") << int(SE::ConnectionRefusedError) << EAGAIN << 10061;
+    QTest::newRow("host not found") << int(SE::HostNotFoundError) << 0 << 11001;
+    QTest::newRow("timed out") << int(SE::SocketTimeoutError) << 0 << 10060;
+    QTest::newRow("connect timed out") << int(SE::NetworkError) << ETIMEDOUT << 10060;
+    QTest::newRow("reset") << int(SE::RemoteHostClosedError) << ECONNRESET << 10054;
+    QTest::newRow("network unreachable") << int(SE::NetworkError) << ENETUNREACH << 10051;
+    QTest::newRow("host unreachable") << int(SE::NetworkError) << EHOSTUNREACH << 10065;
+    QTest::newRow("network down") << int(SE::NetworkError) << ENETDOWN << 10050;
+    QTest::newRow("address in use") << int(SE::AddressInUseError) << 0 << 10048;
+    QTest::newRow("unknown keeps errno") << int(SE::UnknownSocketError) << 71 << 71;
+    QTest::newRow("unknown without errno") << int(SE::UnknownSocketError) << 0 << -1;
+}
+
+void TestTcpClient::errorNumbers() {
+    QFETCH(int, error);
+    QFETCH(int, sysErrno);
+    QFETCH(int, expected);
+    QCOMPARE(WinSockErrorCode(QAbstractSocket::SocketError(error), sysErrno), expected);
+}
+
+void TestTcpClient::refusedConnectGivesOneErrorLine() {
+    TWindowFixture fx;
+    Aim(fx, UnusedPort());
+    const qsizetype before = fx->Memo1->LineCount();
+    fx->CheckBoxTcpClient->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!fx->CheckBoxTcpClient->isChecked(), kWaitMs);
+    QCOMPARE(fx.LogLines().mid(before), QStringList{QStringLiteral("hata:10061")});
+    QCOMPARE(fx->ClientSocket1->state(), QAbstractSocket::UnconnectedState);
+}
+
+// "bağlandı" with the peer's name; the server's close gives "B.Sonlandı" and clears the box.
+// A row sent meanwhile reaches the server as typed, with CR LF.
+void TestTcpClient::connectionLinesAndEndByServer() {
+    TWindowFixture fx;
+    TServerPeer server;
+    Aim(fx, server.Port());
+    fx->CheckBoxTcpClient->setChecked(true);
+    QTcpSocket* peer = server.Next();
+    QVERIFY(peer);
+    const QString connectedLine = QStringLiteral("bağlandı ") + LoopbackName();
+    QTRY_COMPARE_WITH_TIMEOUT(fx.LastLogLine(), connectedLine, kWaitMs);
+
+    SendRow(fx, QStringLiteral("AT"));
+    QTRY_VERIFY_WITH_TIMEOUT(peer->bytesAvailable() >= 4, kWaitMs);
+    QCOMPARE(peer->readAll(), QByteArray("AT\r\n"));
+
+    peer->disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(!fx->CheckBoxTcpClient->isChecked(), kWaitMs);
+    QCOMPARE(fx.LastLogLine(), QStringLiteral("B.Sonlandı"));
+    QCOMPARE(fx.LogLines().filter(QStringLiteral("B.Sonlandı")).size(), 1);
+}
+
+// A reset is an error of its own, as the users know it, and not a plain end.
+void TestTcpClient::resetByServerGivesErrorLine() {
+    TWindowFixture fx;
+    TServerPeer server;
+    Aim(fx, server.Port());
+    fx->CheckBoxTcpClient->setChecked(true);
+    QTcpSocket* peer = server.Next();
+    QVERIFY(peer);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.LastLogLine().startsWith(QStringLiteral("bağlandı")), kWaitMs);
+
+    const linger hard{1, 0}; // close with a reset
+    QCOMPARE(::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard),
+             0);
+    peer->abort();
+    QTRY_VERIFY_WITH_TIMEOUT(!fx->CheckBoxTcpClient->isChecked(), kWaitMs);
+    QCOMPARE(fx.LastLogLine(), QStringLiteral("hata:10054"));
+    QVERIFY(fx.LogLines().filter(QStringLiteral("B.Sonlandı")).isEmpty());
+}
+
+void TestTcpClient::editingAddressDisconnectsAndEnterReconnects() {
+    TWindowFixture fx;
+    TServerPeer server;
+    Aim(fx, server.Port());
+    fx->CheckBoxTcpClient->setChecked(true);
+    QTcpSocket* first = server.Next();
+    QVERIFY(first);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.LastLogLine().startsWith(QStringLiteral("bağlandı")), kWaitMs);
+
+    fx->EditIP->setFocus();
+    fx->EditIP->end(false);
+    QTest::keyClick(fx->EditIP, Qt::Key_Backspace); // "127.0.0."
+    QVERIFY(!fx->CheckBoxTcpClient->isChecked());
+    QCOMPARE(fx.LastLogLine(), QStringLiteral("B.Sonlandı"));
+    QTRY_COMPARE_WITH_TIMEOUT(first->state(), QAbstractSocket::UnconnectedState, kWaitMs);
+
+    QTest::keyClicks(fx->EditIP, QStringLiteral("1"));
+    QTest::keyClick(fx->EditIP, Qt::Key_Return);
+    QVERIFY(fx->CheckBoxTcpClient->isChecked());
+    QVERIFY(server.Next());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        fx.LogLines().filter(QRegularExpression(QStringLiteral("^bağlandı"))).size(), 2, kWaitMs);
+}
+
+// 5000 bytes sent at once: each read event shows at most 2048 bytes and the rest follows
+// without new data arriving; sent just before the server closes, all of them still come
+// before the end.
+void TestTcpClient::bigReplyIsShownInPiecesOf2048_data() {
+    QTest::addColumn<bool>("newLines");
+    QTest::addColumn<bool>("closeAtOnce");
+    QTest::newRow("new lines, stays open") << true << false;
+    QTest::newRow("new lines, closed at once") << true << true;
+    QTest::newRow("appended, closed at once") << false << true;
+}
+
+void TestTcpClient::bigReplyIsShownInPiecesOf2048() {
+    QFETCH(bool, newLines);
+    QFETCH(bool, closeAtOnce);
+    TWindowFixture fx;
+    TServerPeer server;
+    fx->CheckBoxAlmaHexString->setChecked(false); // hex form
+    fx->CheckBoxYeniSatiraEkle->setChecked(newLines);
+    Aim(fx, server.Port());
+    fx->CheckBoxTcpClient->setChecked(true);
+    QTcpSocket* peer = server.Next();
+    QVERIFY(peer);
+    const QByteArray data = Pattern(5000);
+    const QString hex = HexForm(data);
+    peer->write(data); // before the window has even named the peer
+    if (closeAtOnce) {
+        peer->disconnectFromHost();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(fx->Memo1->Text().remove(u'\n').contains(hex), kWaitMs);
+        QVERIFY(fx->CheckBoxTcpClient->isChecked());
+        peer->disconnectFromHost();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!fx->CheckBoxTcpClient->isChecked(), kWaitMs);
+
+    QStringList lines = fx.LogLines();
+    QCOMPARE(lines.takeLast(), QStringLiteral("B.Sonlandı"));
+    const QString connected = QStringLiteral("bağlandı ") + LoopbackName();
+    if (!newLines) {
+        QCOMPARE(lines.last(), connected + hex);
+        return;
+    }
+    const qsizetype first = lines.indexOf(connected) + 1;
+    QVERIFY(first > 0);
+    const QStringList pieces = lines.mid(first);
+    QVERIFY(pieces.size() >= 3);
+    for (const QString& piece : pieces)
+        QVERIFY(piece.size() <= 2048 * 3);
+    QCOMPARE(pieces.join(QString()), hex);
+}
+
+// The port is read at every check; a text that is no number ends in the error box with the
+// box left as the user set it and no connection.
+void TestTcpClient::badPortEndsInErrorBox() {
+    TWindowFixture fx;
+    fx->EditIP->setText(QStringLiteral("127.0.0.1"));
+    fx->Editport->setText(QStringLiteral("40x1"));
+    fx->CheckBoxTcpClient->setChecked(true);
+    QCOMPARE(fx.Dialogs.Errors, QStringList{QStringLiteral("'40x1' is not a valid integer value")});
+    QVERIFY(fx->CheckBoxTcpClient->isChecked());
+    QCOMPARE(fx->ClientSocket1->state(), QAbstractSocket::UnconnectedState);
+}
+
+void TestTcpClient::lineExchangeAnswers() {
+    TWindowFixture fx;
+    TLinePeer peer(0, 0);
+    fx->CheckBoxAlmaHexString->setChecked(true); // text form
+    fx->CheckBoxYeniSatiraEkle->setChecked(true);
+    Aim(fx, peer.Port());
+    fx->CheckBoxIdTcp->setChecked(true);
+    QVERIFY(fx->IsIdtcpConnected);
+    QCOMPARE(fx.LastLogLine(), QStringLiteral("bağlandı 127.0.0.1"));
+
+    SendRow(fx, QStringLiteral("PING"));
+    QCOMPARE(fx.LastLogLine(), QStringLiteral("R:PING"));
+    SendRow(fx, QStringLiteral("şu"));
+    QCOMPARE(fx.LastLogLine(), QStringLiteral("R:şu")); // through the ANSI code page both ways
+    fx->CheckBoxXHex->setChecked(true); // hex rows bring no line end: the exchange adds it
+    SendRow(fx, QStringLiteral("41 42"));
+    QCOMPARE(fx.LastLogLine(), QStringLiteral("R:AB"));
+    QCOMPARE(peer.Answered(), 3); // one line out per send
+
+    fx->CheckBoxIdTcp->setChecked(false);
+    QVERIFY(!fx->IsIdtcpConnected);
+    QCOMPARE(fx.LastLogLine(), QStringLiteral("bağlandı sonlandı 127.0.0.1"));
+}
+
+// An answer well after the exchange's time (about 200 ms) is the next exchange's reply.
+void TestTcpClient::lateAnswerIsReadByNextExchange() {
+    TWindowFixture fx;
+    TLinePeer peer(500, 0);
+    fx->CheckBoxAlmaHexString->setChecked(true);
+    fx->CheckBoxYeniSatiraEkle->setChecked(true);
+    Aim(fx, peer.Port());
+    fx->CheckBoxIdTcp->setChecked(true);
+
+    SendRow(fx, QStringLiteral("one"));
+    QCOMPARE(fx.LastLogLine(), QString()); // the empty reply still makes its line
+    QTRY_COMPARE_WITH_TIMEOUT(peer.Answered(), 1, kWaitMs);
+    SendRow(fx, QStringLiteral("two"));
+    QCOMPARE(fx.LastLogLine(), QStringLiteral("R:one"));
+}
+
+// The server dropped the connection between two sends: the next exchange finds it gone and
+// connects again; the window still counts itself connected, so the next click disconnects.
+void TestTcpClient::serverThatClosedMakesExchangeReconnect() {
+    TWindowFixture fx;
+    TLinePeer peer(0, 1);
+    fx->CheckBoxAlmaHexString->setChecked(true);
+    fx->CheckBoxYeniSatiraEkle->setChecked(true);
+    Aim(fx, peer.Port());
+    fx->CheckBoxIdTcp->setChecked(true);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.Dropped(), 1, kWaitMs);
+
+    SendRow(fx, QStringLiteral("lost"));
+    QCOMPARE(fx.Dialogs.Errors, QStringList());
+    QVERIFY(fx->IsIdtcpConnected);
+    QVERIFY(fx->IdTcpConnected());
+    QCOMPARE(fx.LogLines().filter(QStringLiteral("bağlandı 127.0.0.1")).size(), 2);
+
+    SendRow(fx, QStringLiteral("again"));
+    QCOMPARE(fx.LastLogLine(), QStringLiteral("R:again"));
+
+    fx->CheckBoxIdTcp->setChecked(false);
+    QVERIFY(!fx->IsIdtcpConnected);
+    QCOMPARE(fx.LastLogLine(), QStringLiteral("bağlandı sonlandı 127.0.0.1"));
+}
+
+void TestTcpClient::failedBlockingConnectIsSilent() {
+    TWindowFixture fx;
+    Aim(fx, UnusedPort());
+    const QStringList before = fx.LogLines();
+    fx->CheckBoxIdTcp->setChecked(true);
+    QVERIFY(fx->CheckBoxIdTcp->isChecked());
+    QVERIFY(!fx->IsIdtcpConnected);
+    QVERIFY(!fx->IdTcpConnected());
+    QCOMPARE(fx.LogLines(), before);
+    QCOMPARE(fx.Dialogs.Errors, QStringList());
+    QCOMPARE(fx.Dialogs.Messages, QStringList());
+
+    // A row now sends nothing on it, silently.
+    SendRow(fx, QStringLiteral("x"));
+    QCOMPARE(fx.Dialogs.Errors, QStringList());
+}
+
+QTEST_MAIN(TestTcpClient)
+#include "tst_tcpclient.moc"
