@@ -92,6 +92,14 @@ bool RunUntil(const std::function<bool()>& done, int limitMs = kRunLimitMs) {
     return done();
 }
 
+// Lets the window finish what the last run left (freeing a big log, repaints) so that it
+// does not count against the next one.
+void Settle() {
+    QElapsedTimer clock;
+    clock.start();
+    RunUntil([&] { return clock.elapsed() >= 200; });
+}
+
 QByteArray Pattern(qint64 size) {
     QByteArray bytes(size, Qt::Uninitialized);
     for (qint64 i = 0; i < size; ++i)
@@ -159,6 +167,7 @@ TTcpResult MeasureTcp(TForm1& form, const QByteArray& data, std::atomic<bool>& g
             10000))
         return r;
     form.Memo1->Clear();
+    Settle();
     TGapMeter gaps;
     QElapsedTimer clock;
     gaps.Start();
@@ -256,6 +265,7 @@ void BenchUdp(TForm1& form, int datagrams) {
     form.OpenUdpEndpoint();
     const quint16 port = form.IdUDPServer1->LocalPort();
     form.Memo1->Clear();
+    Settle();
     const qint64 takenBefore = form.IdUDPServer1->ReceivedCount();
     const qint64 droppedBefore = UdpReceiveBufferErrors();
 

@@ -161,6 +161,18 @@ void Baseline(int seconds, int intervalMs) {
     PrintSpread("bare timer", SpreadOf(ticks, intervalMs));
 }
 
+// What one press of the row's send button costs the user-interface thread.
+void PrintSendCost(TForm1& form) {
+    auto* send = form.Find<QPushButton>(QStringLiteral("ButtonXGonder0"));
+    constexpr int presses = 1000;
+    QElapsedTimer cost;
+    cost.start();
+    for (int i = 0; i < presses; ++i)
+        form.ButtonXGonderClick(send);
+    std::printf("  one send costs the window %.1f us\n",
+                double(cost.nsecsElapsed()) / 1e3 / presses);
+}
+
 bool RunOnce(bool echo, int seconds, int intervalMs) {
     QTemporaryDir dir;
     TQuietDialogs dialogs;
@@ -210,6 +222,7 @@ bool RunOnce(bool echo, int seconds, int intervalMs) {
             PrintSpread("frames at the device", SpreadOf(device.FrameArrivals, intervalMs));
             PrintSpread("ticks in the window", SpreadOf(ticks, intervalMs));
             std::printf("  every frame whole: %s\n", whole ? "yes" : "NO");
+            PrintSendCost(form);
             ok = whole;
         }
         form.Button4Click(nullptr);

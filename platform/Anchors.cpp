@@ -15,8 +15,12 @@ public:
     }
 
     void Add(QWidget* child, TAnchors anchors) {
+        // Anchoring again (a refit re-anchors every data field) only renews the distances.
+        const bool known = FItems.contains(child);
         FItems[child] = {anchors, {}, {}};
         Remember(child);
+        if (known)
+            return;
         child->installEventFilter(this);
         connect(child, &QObject::destroyed, this, [this, child] { FItems.remove(child); });
     }
@@ -29,7 +33,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == FParent && event->type() == QEvent::Resize) {
             Apply();
-        } else if (!FApplying && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        } else if (!FApplying &&
+                   (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
             if (auto* child = qobject_cast<QWidget*>(watched); child && FItems.contains(child))
                 Remember(child);
         }

@@ -8,11 +8,13 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QNetworkDatagram>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUdpSocket>
 #include <functional>
 
 namespace {
@@ -214,6 +216,38 @@ private Q_SLOTS:
         w->Button7Click(w->Button7);
         QCOMPARE(w->Memo1->LineCount(), 2);
         QVERIFY(w.Dialogs.Messages.isEmpty());
+    }
+
+    // No serial port, the UDP endpoint opened earlier: one datagram to the address and port
+    // fields, character form, untimed. An open serial port wins over it.
+    void fixedLineToUdp() {
+        TWindowFixture w;
+        QUdpSocket peer;
+        QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
+        w->ethernetsoket = true;
+        w->EditIP->setText(QStringLiteral("127.0.0.1"));
+        w->Editport->setText(QString::number(peer.localPort()));
+        w->CheckBoxGonderSonrasiSatirEkle->setChecked(true);
+        w->Edit4->setText(QStringLiteral("a bş"));
+        w->Button9Click(w->Button9);
+        QTRY_VERIFY(peer.hasPendingDatagrams());
+        QCOMPARE(peer.receiveDatagram().data().toHex(' '), Hex("6120625F0D0A").toHex(' '));
+        QVERIFY(!w->sureyaz);
+        QCOMPARE(w.LogLines(), QStringList{QString()});
+
+        TPtyPair pty;
+        QVERIFY(OpenPortOnPty(*w, pty));
+        w->Button9Click(w->Button9);
+        QCOMPARE(pty.Read(6), QByteArray("a b\x5F\r\n"));
+        QVERIFY(w->sureyaz);
+        QVERIFY(!peer.hasPendingDatagrams());
+
+        // A port text that is no number ends in the error box; nothing is sent.
+        w->Button4Click(w->Button4);
+        w->ethernetsoket = true;
+        w->Editport->setText(QStringLiteral("udp"));
+        Guarded([&] { w->Button9Click(w->Button9); });
+        QCOMPARE(w.Dialogs.Errors.size(), 1);
     }
 
     void udpWithoutAddress() {

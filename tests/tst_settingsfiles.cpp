@@ -129,6 +129,8 @@ private Q_SLOTS:
         TWindowFixture w(CopyFrom(first.Dir.path()));
         QCOMPARE(w->X, 4); // the empty row in the middle keeps the rows after it
         QCOMPARE(w->Y, 2);
+        w->LoadData(); // once per run: the start-up marker is set
+        QCOMPARE(w->X, 4);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(Text(*w, QStringLiteral("EditXData%1").arg(i)), texts[i]);
         QCOMPARE(Text(*w, "EditYData0"), QStringLiteral("MEAS?"));

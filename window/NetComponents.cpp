@@ -87,7 +87,6 @@ void TUdpEndpoint::SendBuffer(const QString& host, quint16 port, const QByteArra
 }
 
 void TUdpEndpoint::ReadPendingDatagrams() {
-    FReadQueued = false;
     const QDeadlineTimer turn(kMillisecondsPerTurn);
     for (int n = 0; n < kDatagramsPerTurn; ++n) {
         if (!Active() || !FSocket->hasPendingDatagrams())
@@ -109,8 +108,16 @@ void TUdpEndpoint::ReadPendingDatagrams() {
 void TUdpEndpoint::ScheduleRead() {
     if (FReadQueued)
         return;
+    // Only this call clears the mark, so that reads the socket starts meanwhile do not add
+    // calls of their own.
     FReadQueued = true;
-    QMetaObject::invokeMethod(this, &TUdpEndpoint::ReadPendingDatagrams, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FReadQueued = false;
+            ReadPendingDatagrams();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- TIdTcpClient ----

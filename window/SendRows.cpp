@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -46,10 +48,9 @@ void TForm1::ConnectRowHandlers(QObject* c) {
             OnClick(this, button, &TForm1::ButtonXGonderClick);
             OnMouseDown(this, button, &TForm1::ButtonXGonderMouseDown);
             button->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(button, &QWidget::customContextMenuRequested, this,
-                    [this, button](const QPoint& at) {
-                        PopupMenu1->popup(button->mapToGlobal(at));
-                    });
+            connect(
+                button, &QWidget::customContextMenuRequested, this,
+                [this, button](const QPoint& at) { PopupMenu1->popup(button->mapToGlobal(at)); });
         } else if (name.contains(QStringLiteral("CSUM"))) {
             OnClick(this, button, &TForm1::ButtonXCSUMClick);
         } else if (name.contains(QStringLiteral("CRLF"))) {
@@ -70,80 +71,121 @@ void TForm1::ConnectRowHandlers(QObject* c) {
     }
 }
 
-void TForm1::ButtonEkle1Click(QObject* Sender) {
-    auto* senderWidget = qobject_cast<QWidget*>(Sender);
-    const bool x = senderWidget && senderWidget->parentWidget() == Panel3;
-    const QChar s = x ? u'X' : u'Y';
-    int& k = x ? X : Y;
-    QLineEdit* tplData = x ? EditXData : EditYData;
-    QPushButton* ekle = x ? ButtonEkle1 : ButtonEkle2;
+namespace {
 
-    // Room test: once rows reach the header, the receive panel gives up a row's height.
-    if (tplData->y() - RowStep * (k + 1) < ekle->y() + ekle->height() && Panel1->height() > 50)
-        SetPanel1Size(Panel1->width(), Panel1->height() - RowStep);
+// One panel's designed row, its column toggles and its add button.
+struct TRowSide {
+    QChar Letter;
+    QLineEdit *Data, *Interval;
+    QCheckBox *TimerBox, *Hex;
+    QPushButton *Crlf, *Csum, *Send, *Ekle;
+    QCheckBox *TimerColumn, *HexColumn, *CrlfColumn, *CsumColumn;
+};
 
+TRowSide RowSide(const TForm1& f, bool x) {
+    if (x)
+        return {
+            u'X',
+            f.EditXData,
+            f.EditXTimer,
+            f.CheckBoxXTimer,
+            f.CheckBoxXHex,
+            f.ButtonXCRLF,
+            f.ButtonXCSUM,
+            f.ButtonXGonder,
+            f.ButtonEkle1,
+            f.CheckBoxTimerGoster,
+            f.CheckBoxHexGoster,
+            f.CheckBoxCRLFGoster,
+            f.CheckBoxCsumGoster,
+        };
+    return {
+        u'Y',           f.EditYData,     f.EditYTimer,    f.CheckBoxYTimer, f.CheckBoxYHex,
+        f.ButtonYCRLF,  f.ButtonYCSUM,   f.ButtonYGonder, f.ButtonEkle2,    f.CheckBoxTimerY,
+        f.CheckBoxHexY, f.CheckBoxCrlfY, f.CheckBoxCsumY,
+    };
+}
+
+// Creates row k of a side in the order the window owns its members, each placed from its
+// template a row step per row higher (the edit fields 2, the check boxes 4 pixels lower).
+// wire connects a member to its handlers.
+void CreateRowMembers(TForm1& form, std::vector<QObject*>& order, const TRowSide& side, int k,
+                      const std::function<void(QObject*)>& wire) {
     const int lift = RowStep * (k + 1);
     const QString n = QString::number(k);
-    auto name = [&](const char* base) { return QString::fromLatin1(base).arg(s) + n; };
-    auto& o = FComponents;
+    auto name = [&](const char* base) { return QString::fromLatin1(base).arg(side.Letter) + n; };
 
-    auto* data = NewRowMember<QLineEdit>(o, tplData, name("Edit%1Data"), lift - 2);
+    auto* data = NewRowMember<QLineEdit>(order, side.Data, name("Edit%1Data"), lift - 2);
     data->setAlignment(Qt::AlignRight);
-    ConnectRowHandlers(data);
+    wire(data);
 
-    QCheckBox* timerToggle = x ? CheckBoxTimerGoster : CheckBoxTimerY;
     auto* timerBox =
-        NewRowMember<QCheckBox>(o, x ? CheckBoxXTimer : CheckBoxYTimer, name("CheckBox%1Timer"), lift - 4);
+        NewRowMember<QCheckBox>(order, side.TimerBox, name("CheckBox%1Timer"), lift - 4);
     timerBox->setText(QStringLiteral("Timer"));
-    timerBox->setVisible(timerToggle->isChecked());
-    ConnectRowHandlers(timerBox);
+    timerBox->setVisible(side.TimerColumn->isChecked());
+    wire(timerBox);
 
-    auto* interval = NewRowMember<QLineEdit>(o, x ? EditXTimer : EditYTimer, name("Edit%1Timer"), lift - 2);
+    auto* interval = NewRowMember<QLineEdit>(order, side.Interval, name("Edit%1Timer"), lift - 2);
     interval->setText(QStringLiteral("1000")); // before the handler: creating is no change
-    interval->setVisible(timerToggle->isChecked());
-    ConnectRowHandlers(interval);
+    interval->setVisible(side.TimerColumn->isChecked());
+    wire(interval);
 
-    auto* hexBox = NewRowMember<QCheckBox>(o, x ? CheckBoxXHex : CheckBoxYHex, name("CheckBox%1Hex"), lift - 4);
+    auto* hexBox = NewRowMember<QCheckBox>(order, side.Hex, name("CheckBox%1Hex"), lift - 4);
     hexBox->setText(QStringLiteral("Hex"));
-    hexBox->setVisible((x ? CheckBoxHexGoster : CheckBoxHexY)->isChecked());
+    hexBox->setVisible(side.HexColumn->isChecked());
 
-    QPushButton* tplCrlf = x ? ButtonXCRLF : ButtonYCRLF;
-    auto* crlf = NewRowMember<QPushButton>(o, tplCrlf, name("Button%1CRLF"), lift);
-    crlf->setText(tplCrlf->text());
-    crlf->setVisible((x ? CheckBoxCRLFGoster : CheckBoxCrlfY)->isChecked());
-    ConnectRowHandlers(crlf);
+    auto* crlf = NewRowMember<QPushButton>(order, side.Crlf, name("Button%1CRLF"), lift);
+    crlf->setText(side.Crlf->text());
+    crlf->setVisible(side.CrlfColumn->isChecked());
+    wire(crlf);
 
-    QPushButton* tplCsum = x ? ButtonXCSUM : ButtonYCSUM;
-    auto* csum = NewRowMember<QPushButton>(o, tplCsum, name("Button%1CSUM"), lift);
-    csum->setText(tplCsum->text());
-    csum->setVisible((x ? CheckBoxCsumGoster : CheckBoxCsumY)->isChecked());
-    ConnectRowHandlers(csum);
+    auto* csum = NewRowMember<QPushButton>(order, side.Csum, name("Button%1CSUM"), lift);
+    csum->setText(side.Csum->text());
+    csum->setVisible(side.CsumColumn->isChecked());
+    wire(csum);
 
-    auto* send = NewRowMember<QPushButton>(o, x ? ButtonXGonder : ButtonYGonder, name("Button%1Gonder"), lift);
+    auto* send = NewRowMember<QPushButton>(order, side.Send, name("Button%1Gonder"), lift);
     send->setText(QStringLiteral("Gönder"));
     send->setToolTip(QString());
-    ConnectRowHandlers(send);
+    wire(send);
 
-    auto* timer = new QTimer(this);
-    timer->setObjectName(QStringLiteral("Timer%1").arg(s) + n);
-    timer->setTimerType(Qt::PreciseTimer);
+    auto* timer = new QTimer(&form);
+    timer->setObjectName(name("Timer%1"));
+    timer->setTimerType(Qt::PreciseTimer); // a 10 ms row sends 100 times a second
     timer->setInterval(1000);
-    o.push_back(timer);
-    ConnectRowHandlers(timer);
+    order.push_back(timer);
+    wire(timer);
 
     // Children made after the panel is shown stay hidden until shown themselves.
     data->setVisible(true);
     send->setVisible(true);
+}
 
-    ++k;
-
-    // The headers of both panels stay on top of rows that climb into them.
-    for (QWidget* header : {static_cast<QWidget*>(BitBtn2), static_cast<QWidget*>(CheckBoxTimerGoster),
-                            static_cast<QWidget*>(CheckBoxHexGoster), static_cast<QWidget*>(CheckBoxCRLFGoster),
-                            static_cast<QWidget*>(CheckBoxCsumGoster), static_cast<QWidget*>(BitBtn3),
-                            static_cast<QWidget*>(CheckBoxTimerY), static_cast<QWidget*>(CheckBoxHexY),
-                            static_cast<QWidget*>(CheckBoxCrlfY), static_cast<QWidget*>(CheckBoxCsumY)})
+// The headers of both panels stay in front of rows that climb into them.
+void RaiseHeaders(const TForm1& f) {
+    for (QWidget* header : std::initializer_list<QWidget*>{
+             f.BitBtn2, f.CheckBoxTimerGoster, f.CheckBoxHexGoster, f.CheckBoxCRLFGoster,
+             f.CheckBoxCsumGoster, f.BitBtn3, f.CheckBoxTimerY, f.CheckBoxHexY, f.CheckBoxCrlfY,
+             f.CheckBoxCsumY})
         header->raise();
+}
+
+} // namespace
+
+void TForm1::ButtonEkle1Click(QObject* Sender) {
+    auto* senderWidget = qobject_cast<QWidget*>(Sender);
+    const bool x = senderWidget && senderWidget->parentWidget() == Panel3;
+    const TRowSide side = RowSide(*this, x);
+    int& k = x ? X : Y;
+
+    // Room test: once rows reach the header, the receive panel gives up a row's height.
+    if (side.Data->y() - RowStep * (k + 1) < side.Ekle->y() + side.Ekle->height() &&
+        Panel1->height() > 50)
+        SetPanel1Size(Panel1->width(), Panel1->height() - RowStep);
+
+    CreateRowMembers(*this, FComponents, side, k, [this](QObject* c) { ConnectRowHandlers(c); });
+    ++k;
+    RaiseHeaders(*this);
 }
 
 // ---- columns ----
@@ -285,7 +327,8 @@ void TForm1::EditXDataKeyDown(QObject* Sender, int Key) {
         return;
     auto* field = qobject_cast<QWidget*>(Sender);
     const QChar s = field && field->parentWidget() == Panel3 ? u'X' : u'Y';
-    if (auto* send = Find<QPushButton>(QStringLiteral("Button%1Gonder").arg(s) + IndexText(Sender, 9)))
+    if (auto* send =
+            Find<QPushButton>(QStringLiteral("Button%1Gonder").arg(s) + IndexText(Sender, 9)))
         ButtonXGonderClick(send);
 }
 
@@ -302,7 +345,8 @@ void TForm1::simAta1Click(QObject*) {
     if (PopupMenu1HelpContext.isEmpty() || !button)
         return;
     QString caption = button->text();
-    Dialogs().InputQuery(QStringLiteral("isim ata"), QStringLiteral("yeni buton ismi ver"), caption);
+    Dialogs().InputQuery(QStringLiteral("isim ata"), QStringLiteral("yeni buton ismi ver"),
+                         caption);
     button->setText(caption);
     button->setToolTip(caption);
 }
