@@ -17,11 +17,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -104,19 +104,28 @@ int RunOne(const QString& mode, const QString& kind) {
     QByteArray delivered;
     delivered.reserve(payload.size());
     auto display = form.ComPort1->ReceiveCallBack;
+    // Time spent showing chunks, and its reading at each MB of log text: the log's own cost
+    // per MB, apart from how fast the pty delivers.
     qint64 chunks = 0;
+    QElapsedTimer displayClock;
+    displayClock.start();
+    qint64 displayNs = 0;
+    std::vector<qint64> mbDisplayNs;
     form.ComPort1->ReceiveCallBack = [&](const QString& data) {
         ++chunks;
         delivered += data.toLatin1();
+        const qint64 t0 = displayClock.nsecsElapsed();
         display(data);
+        displayNs += displayClock.nsecsElapsed() - t0;
+        const qint64 logChars = form.Memo1->Length();
+        while (qint64(mbDisplayNs.size()) <= logChars / MiB)
+            mbDisplayNs.push_back(displayNs);
     };
 
     const qint64 baseline = PeakRssBytes();
     QElapsedTimer clock;
     qint64 lastTick = -1;
     qint64 longestGap = 0;
-    // Times (ns) at which the log passed each MB of text, to time single MBs.
-    std::vector<qint64> mbTimes;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
@@ -125,9 +134,6 @@ int RunOne(const QString& mode, const QString& kind) {
         if (lastTick >= 0)
             longestGap = std::max(longestGap, now - lastTick);
         lastTick = now;
-        const qint64 chars = form.Memo1->Length();
-        while (qint64(mbTimes.size()) <= chars / MiB)
-            mbTimes.push_back(now);
     });
 
     clock.start();
@@ -154,19 +160,21 @@ int RunOne(const QString& mode, const QString& kind) {
     const qint64 peak = PeakRssBytes();
     const qint64 chars = form.Memo1->Length();
     const bool exact = delivered == payload && chars == expectedChars;
-    auto mbSpeed = [&](qint64 mb) -> double {
-        if (qint64(mbTimes.size()) <= mb || mb < 1)
+    // Display time of the MB of log text that ends at the given MB; the average of the MBs
+    // around it, as single MBs are noisy on a busy machine.
+    auto mbCostMs = [&](qint64 mb) -> double {
+        const qint64 from = std::max<qint64>(1, mb - 1), to = mb + 1;
+        if (qint64(mbDisplayNs.size()) <= to)
             return 0;
-        const double seconds = double(mbTimes[mb] - mbTimes[mb - 1]) / 1e9;
-        return seconds > 0 ? 1.0 / seconds : 0; // MB of log text per second
+        return double(mbDisplayNs[to] - mbDisplayNs[from - 1]) / double(to - from + 1) / 1e6;
     };
-    const double first = mbSpeed(1);
-    const double at16 = mbSpeed(16);
-    const double at64 = mbSpeed(64);
-    std::printf("%-12s %-9s  %7.1f MB/s in  | log MB/s at 1/16/64 MB: %6.1f %6.1f %6.1f "
-                "(64 vs 1: %4.2fx time) | longest UI gap %5.1f ms | %4.2f bytes/char | %s\n",
+    const double first = mbCostMs(1);
+    const double at16 = mbCostMs(16);
+    const double at64 = mbCostMs(64);
+    std::printf("%-12s %-9s  %6.1f MB/s in | display ms per MB of log at 1/16/64 MB: %5.1f %5.1f "
+                "%5.1f (64 vs 1: %4.2fx) | longest UI gap %5.1f ms | %4.2f bytes/char | %s\n",
                 qPrintable(mode), qPrintable(kind), double(payload.size()) / MiB / (floodNs / 1e9),
-                first, at16, at64, at64 > 0 ? first / at64 : 0.0, longestGap / 1e6,
+                first, at16, at64, first > 0 ? at64 / first : 0.0, longestGap / 1e6,
                 chars ? double(peak - baseline - delivered.size()) / double(chars) : 0.0,
                 exact ? "exact" : "MISMATCH");
     std::printf("             %lld chunks of %.0f bytes on average\n", chunks,
@@ -179,14 +187,15 @@ int RunOne(const QString& mode, const QString& kind) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     if (argc == 3) {
         QApplication app(argc, argv);
         return RunOne(QString::fromLatin1(argv[1]), QString::fromLatin1(argv[2]));
     }
-    std::printf("receive: %lld MB of log text per run; goals: >= 10 MB/s in, 64-vs-1 MB time "
-                "<= 1.5x, UI gap <= 100 ms, <= 3 bytes/char, exact\n",
+    std::printf("receive: %lld MB of log text per run; goals: >= 10 MB/s in, display cost of "
+                "the MB at 64 MB <= 1.5x that at 1 MB, UI gap <= 100 ms, <= 3 bytes/char, "
+                "exact\n",
                 TargetLogChars / MiB);
     std::fflush(stdout);
     int worst = 0;

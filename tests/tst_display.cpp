@@ -80,8 +80,9 @@ private Q_SLOTS:
         QStringList lines = w.LogLines();
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("61 "));
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d+ msn\\] 62 $")).match(lines[1]).hasMatch(),
-                 qPrintable(lines[1]));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\[\\d+ msn\\] 62 $")).match(lines[1]).hasMatch(),
+            qPrintable(lines[1]));
     }
 };
 

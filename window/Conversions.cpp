@@ -25,9 +25,10 @@ void AppendCsum(const TForm1* form, QLineEdit* field) {
     field->setCursorPosition(int(field->text().size()));
 }
 
-// A row member's index text: at most three characters after the base name's prefix.
+// A row member's index text: what follows the base name's prefix (all of it, so rows 1000
+// and above find their own members).
 QString IndexText(const QObject* member, int prefixLength) {
-    return member->objectName().mid(prefixLength, 3);
+    return member->objectName().mid(prefixLength);
 }
 
 QChar SideOf(const QObject* member) {
@@ -50,7 +51,8 @@ void TForm1::Button13Click(QObject*) {
 
 void TForm1::ButtonXCSUMClick(QObject* Sender) {
     QString index = IndexText(Sender, 11);
-    if (auto* field = Find<QLineEdit>(QStringLiteral("Edit%1Data%2").arg(SideOf(Sender)).arg(index)))
+    if (auto* field =
+            Find<QLineEdit>(QStringLiteral("Edit%1Data%2").arg(SideOf(Sender)).arg(index)))
         AppendCsum(this, field);
 }
 

@@ -46,8 +46,8 @@ namespace {
 
 // Creates one control at its designed place with its anchors and registers it.
 template <class T, class... Args>
-T* Make(TForm1* form, std::vector<QObject*>& order, QWidget* parent, const char* name,
-        QRect place, TAnchors anchors, Args&&... args) {
+T* Make(TForm1* form, std::vector<QObject*>& order, QWidget* parent, const char* name, QRect place,
+        TAnchors anchors, Args&&... args) {
     T* w = new T(std::forward<Args>(args)..., parent);
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(place);
@@ -186,9 +186,9 @@ void TForm1::CreatePanel2Controls() {
                                     QStringLiteral("Sıra"),
                                     QStringList{"1. den itibaren", "2. den itibaren"});
     RadioGroup1->SetItemIndex(0);
-    RadioGroup2 = Make<TRadioGroup>(this, o, group, "RadioGroup2", {132, 37, 89, 51}, NONE,
-                                    QStringLiteral("Csum Durumu"),
-                                    QStringList{"Birleşik", "Ayrık"});
+    RadioGroup2 =
+        Make<TRadioGroup>(this, o, group, "RadioGroup2", {132, 37, 89, 51}, NONE,
+                          QStringLiteral("Csum Durumu"), QStringList{"Birleşik", "Ayrık"});
     RadioGroup2->SetItemIndex(0);
     EditCRLF = MakeEdit(this, o, group, "EditCRLF", "0D 0A", {160, 10, 66, 21}, NONE);
 
@@ -314,8 +314,8 @@ void TForm1::AlignPanels() {
     Panel3->setGeometry(0, rowTop, left, rowHeight);
     Splitter2->setGeometry(left, rowTop, SplitterSize, rowHeight);
     Panel4->setGeometry(left + SplitterSize, rowTop, qMax(0, w - left - SplitterSize), rowHeight);
-    for (QWidget* parent : {static_cast<QWidget*>(this), static_cast<QWidget*>(Panel1),
-                            static_cast<QWidget*>(Panel2), static_cast<QWidget*>(Panel3),
-                            static_cast<QWidget*>(Panel4)})
+    for (QWidget* parent :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel2),
+          static_cast<QWidget*>(Panel3), static_cast<QWidget*>(Panel4)})
         ApplyAnchors(parent);
 }

@@ -9,6 +9,7 @@
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUdpSocket>
 
 quint16 PortNumber(const QString& text) {
@@ -180,4 +181,54 @@ QByteArray TIdTcpClient::ReadLn() {
     if (line.endsWith('\r'))
         line.chop(1);
     return line;
+}
+
+// ---- TReverseLookup ----
+
+namespace {
+
+// The name a reverse lookup found; none when it found only the address itself.
+QString FoundName(const QHostInfo& info) {
+    if (info.error() != QHostInfo::NoError)
+        return {};
+    const QString name = info.hostName();
+    return QHostAddress(name).isNull() ? name : QString();
+}
+
+} // namespace
+
+TReverseLookup::TReverseLookup(QObject* parent) : QObject(parent), FLimit(new QTimer(this)) {
+    FLimit->setSingleShot(true);
+    connect(FLimit, &QTimer::timeout, this, [this] {
+        Abort();
+        emit Finished(QString());
+    });
+}
+
+TReverseLookup::~TReverseLookup() {
+    Abort();
+}
+
+void TReverseLookup::Start(const QString& address, int limitMs) {
+    Abort();
+    FId = QHostInfo::lookupHost(address, this, SLOT(LookedUp(QHostInfo)));
+    FLimit->start(limitMs);
+}
+
+void TReverseLookup::Abort() {
+    if (FId != -1)
+        QHostInfo::abortHostLookup(FId);
+    FId = -1;
+    FLimit->stop();
+}
+
+void TReverseLookup::LookedUp(const QHostInfo& info) {
+    if (FId != -1 && info.lookupId() == FId)
+        Finish(FoundName(info));
+}
+
+void TReverseLookup::Finish(const QString& name) {
+    FLimit->stop();
+    FId = -1;
+    emit Finished(name);
 }

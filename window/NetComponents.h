@@ -6,10 +6,12 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QObject>
 #include <QString>
 
 class QTcpSocket;
+class QTimer;
 class QUdpSocket;
 
 // A port field's text as a port: the decimal number's low 16 bits, as the socket layers of
@@ -105,4 +107,33 @@ Q_SIGNALS:
 private:
     QTcpSocket* FSocket;
     bool FOpened = false;
+};
+
+// The name of an address by a reverse lookup, bounded in time: when no name server answers,
+// the lookup ends without a name instead of keeping the caller waiting. One at a time.
+class TReverseLookup : public QObject {
+    Q_OBJECT
+public:
+    explicit TReverseLookup(QObject* parent);
+    ~TReverseLookup() override;
+
+    // A new lookup of the address text; one still running is dropped.
+    void Start(const QString& address, int limitMs);
+    // Drops the running lookup; Finished does not follow.
+    void Abort();
+
+Q_SIGNALS:
+    // The name found; empty when the lookup found none or not in time.
+    void Finished(const QString& name);
+
+private Q_SLOTS:
+    // The lookup's answer, by a queued call (a slot by name: the call of a functor that
+    // never comes, after an abort, would leave it behind).
+    void LookedUp(const QHostInfo& info);
+
+private:
+    void Finish(const QString& name);
+
+    int FId = -1;
+    QTimer* FLimit;
 };

@@ -41,8 +41,7 @@ void TForm1::CreateComPort() {
 // "Port Ac": the UDP endpoint when "Udp" is chosen, else the serial port with the chosen
 // line settings.
 void TForm1::Button3Click(QObject*) {
-    if (ComboBox5->currentIndex() >= 0 &&
-        ComboBox5->currentText() == QStringLiteral("Udp")) {
+    if (ComboBox5->currentIndex() >= 0 && ComboBox5->currentText() == QStringLiteral("Udp")) {
         OpenUdpEndpoint();
         return;
     }
@@ -96,8 +95,8 @@ void TForm1::ComPort1PortClose(QObject*) {
     SerialPortOpen = false;
     Button3->setEnabled(true);
     Button4->setEnabled(false);
-    Memo1->AddLine(QStringLiteral("Port kapandı: cihaz bağlantısı kesildi (%1)")
-                       .arg(ComPort1->Port()));
+    Memo1->AddLine(
+        QStringLiteral("Port kapandı: cihaz bağlantısı kesildi (%1)").arg(ComPort1->Port()));
     Memo1->ScrollToEnd();
 }
 
@@ -128,7 +127,8 @@ void TForm1::FormResize() {
 
 void TForm1::Panel1DblClick(QObject*) {
     TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Data.ini")));
-    int w = ini.ReadInteger(QStringLiteral("Durum"), QStringLiteral("panel1Width"), Panel1->width());
+    int w =
+        ini.ReadInteger(QStringLiteral("Durum"), QStringLiteral("panel1Width"), Panel1->width());
     int h =
         ini.ReadInteger(QStringLiteral("Durum"), QStringLiteral("panel1Height"), Panel1->height());
     SetPanel1Size(w, h);

@@ -8,13 +8,11 @@
 #include "window/Unit1.h"
 
 #include <QCheckBox>
-#include <QHostInfo>
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QSignalBlocker>
 #include <QTcpSocket>
 #include <QThread>
-#include <QTimer>
 #include <cerrno>
 
 namespace {
@@ -30,14 +28,6 @@ constexpr int kExchangePauseMs = 10;
 void AddLogLine(TLogView* log, const QString& line) {
     log->AddLine(line);
     log->ScrollToEnd();
-}
-
-// The name a reverse lookup found; none when it found only the address itself.
-QString FoundName(const QHostInfo& info) {
-    if (info.error() != QHostInfo::NoError)
-        return {};
-    const QString name = info.hostName();
-    return QHostAddress(name).isNull() ? name : QString();
 }
 
 } // namespace
@@ -57,13 +47,9 @@ void TForm1::ConnectClientEvents() {
     connect(ClientSocket1, &QTcpSocket::readyRead, this,
             [this] { Guarded([this] { ClientSocket1Read(ClientSocket1); }); });
 
-    FClientLookupLimit = new QTimer(this);
-    FClientLookupLimit->setSingleShot(true);
-    connect(FClientLookupLimit, &QTimer::timeout, this, [this] {
-        if (FClientLookupId != -1)
-            QHostInfo::abortHostLookup(FClientLookupId);
-        Guarded([this] { AnnounceClientConnection(QString()); });
-    });
+    FClientLookup = new TReverseLookup(this);
+    connect(FClientLookup, &TReverseLookup::Finished, this,
+            [this](const QString& name) { Guarded([&] { AnnounceClientConnection(name); }); });
 
     connect(IdTCPClient1, &TIdTcpClient::ConnectionOpened, this,
             [this] { Guarded([this] { IdTCPClient1Connected(IdTCPClient1); }); });
@@ -82,10 +68,7 @@ void TForm1::CheckBoxTcpClientClick(QObject*) {
 }
 
 void TForm1::DeactivateClientSocket() {
-    if (FClientLookupId != -1)
-        QHostInfo::abortHostLookup(FClientLookupId);
-    FClientLookupId = -1;
-    FClientLookupLimit->stop();
+    FClientLookup->Abort();
     FClientAnnouncing = false;
     FClientClosePending = false;
     ClientSocket1->abort(); // an open connection says "B.Sonlandı" on its way out
@@ -109,19 +92,12 @@ void TForm1::ClientSocket1Connect(QObject*) {
 // meanwhile waits too, so that the line comes first.
 void TForm1::LookUpClientPeer() {
     FClientAnnouncing = true;
-    const QString address = DottedAddress(ClientSocket1->peerAddress());
-    FClientLookupId = QHostInfo::lookupHost(address, this, [this](const QHostInfo& info) {
-        if (info.lookupId() == FClientLookupId)
-            Guarded([&] { AnnounceClientConnection(FoundName(info)); });
-    });
-    FClientLookupLimit->start(ClientLookupLimitMs);
+    FClientLookup->Start(DottedAddress(ClientSocket1->peerAddress()), ClientLookupLimitMs);
 }
 
 void TForm1::AnnounceClientConnection(const QString& hostName) {
     if (!FClientAnnouncing)
         return;
-    FClientLookupLimit->stop();
-    FClientLookupId = -1;
     FClientAnnouncing = false;
     AddLogLine(Memo1, QStringLiteral("bağlandı ") + hostName);
     ContinueClientSocket();

@@ -7,12 +7,10 @@
 #include "window/Unit1.h"
 
 #include <QCheckBox>
-#include <QHostInfo>
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 
 namespace {
 
@@ -47,11 +45,10 @@ void TForm1::ConnectServerEvents() {
 // The owner deletes the sockets after the window's own part is gone: nothing they report on
 // their way out may reach it.
 void TForm1::DestroyNetworkComponents() {
-    if (FClientLookupId != -1)
-        QHostInfo::abortHostLookup(FClientLookupId);
-    FClientLookupId = -1;
-    if (FClientLookupLimit)
-        FClientLookupLimit->stop();
+    if (FClientLookup) {
+        FClientLookup->disconnect(this);
+        FClientLookup->Abort();
+    }
     if (ServerSocket1) {
         const auto connections =
             ServerSocket1->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly);

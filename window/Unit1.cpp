@@ -46,8 +46,8 @@ TForm1::TForm1(const QString& exeDir, QWidget* parent) : QWidget(parent), FExeDi
 QFont TForm1::DesignedFont() {
     // A narrow sans-serif close to the metrics the layout was designed with.
     QFont f;
-    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                   QStringLiteral("Helvetica")});
+    f.setFamilies(
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(11);
     return f;
@@ -164,7 +164,8 @@ void TForm1::ConnectHandlers() {
     OnClick(this, ButtonEkle2, &TForm1::ButtonEkle1Click);
     connect(TimerX, &QTimer::timeout, this, [this] { Guarded([this] { TimerXTimer(TimerX); }); });
     connect(TimerY, &QTimer::timeout, this, [this] { Guarded([this] { TimerYTimer(TimerY); }); });
-    connect(simAta1, &QAction::triggered, this, [this] { Guarded([this] { simAta1Click(simAta1); }); });
+    connect(simAta1, &QAction::triggered, this,
+            [this] { Guarded([this] { simAta1Click(simAta1); }); });
     // The template rows get the same handlers as created rows.
     for (QObject* c : {static_cast<QObject*>(ButtonXGonder), static_cast<QObject*>(ButtonXCSUM),
                        static_cast<QObject*>(EditXTimer), static_cast<QObject*>(CheckBoxXTimer),

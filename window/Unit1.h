@@ -41,6 +41,7 @@ class TShape;
 class TSplitterBar;
 class TUdpEndpoint;
 class TIdTcpClient;
+class TReverseLookup;
 class THttpClient;
 class TIniFile;
 struct THIDReport;
@@ -312,8 +313,7 @@ private:
     void DeactivateServer();
     QString FClientHost;
     quint16 FClientPort = 0;
-    int FClientLookupId = -1;
-    QTimer* FClientLookupLimit = nullptr;
+    TReverseLookup* FClientLookup = nullptr;
     bool FClientAnnouncing = false;   // the "bağlandı" line waits for the peer's name
     bool FClientClosePending = false; // closed by the peer; shown after the data still held
     bool FClientReadQueued = false;

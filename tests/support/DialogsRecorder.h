@@ -5,8 +5,8 @@
 #include "platform/Dialogs.h"
 
 #include <QStringList>
-#include <optional>
 #include <deque>
+#include <optional>
 
 class TDialogsRecorder : public TDialogs {
 public:
@@ -17,9 +17,9 @@ public:
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
     void ShowException(const QString& text) override;
 
-    QStringList Messages;   // message boxes
-    QStringList Errors;     // general error boxes
-    QStringList Queries;    // "caption|prompt|preset" of each input box
+    QStringList Messages; // message boxes
+    QStringList Errors;   // general error boxes
+    QStringList Queries;  // "caption|prompt|preset" of each input box
     // Answers for the next input boxes; nullopt means the user cancels.
     std::deque<std::optional<QString>> Answers;
 };
