@@ -146,12 +146,12 @@ void TestComPortLines::lineSettings() {
 
 void TestComPortLines::portNamesOpenTheirDevices() {
     TPortOnFake t;
-    t.Port.SetPort(QStringLiteral("COM1"));
+    t.Port.SetPort(QStringLiteral("COM2"));
     t.Port.Open();
     t.Port.Close();
     t.Port.SetPort(QStringLiteral("\\\\.\\COM12"));
     t.Port.Open();
-    const std::vector<QByteArray> expected{"/dev/ttyS0", "/dev/ttyS11"};
+    const std::vector<QByteArray> expected{"/dev/ttyS1", "/dev/ttyS11"};
     QCOMPARE(t.Line->OpenedPaths(), expected);
 
     t.Port.Close();

@@ -147,13 +147,13 @@ void TestComPortText::enumerationNames() {
 void TestComPortText::portDevicePath_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("path");
-    QTest::newRow("COM1") << "COM1" << QByteArray("/dev/ttyS0");
+    QTest::newRow("COM2") << "COM2" << QByteArray("/dev/ttyS1");
     QTest::newRow("COM9") << "COM9" << QByteArray("/dev/ttyS8");
     QTest::newRow("plain COM10 names nothing") << "COM10" << QByteArray();
     QTest::newRow("COM0") << "COM0" << QByteArray();
     QTest::newRow("leading zero") << "COM01" << QByteArray();
     QTest::newRow("long form 12") << "\\\\.\\COM12" << QByteArray("/dev/ttyS11");
-    QTest::newRow("long form 1") << "\\\\.\\COM1" << QByteArray("/dev/ttyS0");
+    QTest::newRow("long form 2") << "\\\\.\\COM2" << QByteArray("/dev/ttyS1");
     QTest::newRow("long form without number") << "\\\\.\\COM" << QByteArray();
     QTest::newRow("device path") << "/dev/ttyUSB0" << QByteArray("/dev/ttyUSB0");
     QTest::newRow("relative name") << "ttyUSB0" << QByteArray();
