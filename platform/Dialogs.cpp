@@ -51,9 +51,9 @@ void SetDialogParent(QWidget* parent) {
     dialogParent = parent;
 }
 
-void Guarded(const std::function<void()>& action) {
+void ShowCurrentException() {
     try {
-        action();
+        throw;
     } catch (const Exception& e) {
         Dialogs().ShowException(e.Message());
     } catch (const std::exception& e) {

@@ -3,7 +3,6 @@
 // so tests can put a recorder in place and no modal box can hang them.
 
 #include <QString>
-#include <functional>
 
 class QWidget;
 
@@ -25,6 +24,15 @@ void SetDialogs(TDialogs* dialogs);
 // The window that message boxes are centred on.
 void SetDialogParent(QWidget* parent);
 
+// Shows the exception being handled in the general error box.
+void ShowCurrentException();
+
 // Runs one user action; an exception that escapes it ends in the general error box
-// with its text, and the program goes on.
-void Guarded(const std::function<void()>& action);
+// with its text, and the program goes on. A template, as every event passes through it.
+template <class Action> void Guarded(Action&& action) {
+    try {
+        action();
+    } catch (...) {
+        ShowCurrentException();
+    }
+}
