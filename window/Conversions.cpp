@@ -2,6 +2,7 @@
 
 #include "window/Controls.h"
 #include "window/HexText.h"
+#include "window/RowNames.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>
@@ -25,16 +26,6 @@ void AppendCsum(const TForm1* form, QLineEdit* field) {
     field->setCursorPosition(int(field->text().size()));
 }
 
-// A row member's index text: what follows the base name's prefix (all of it, so rows 1000
-// and above find their own members).
-QString IndexText(const QObject* member, int prefixLength) {
-    return member->objectName().mid(prefixLength);
-}
-
-QChar SideOf(const QObject* member) {
-    return member->objectName().contains(QStringLiteral("ButtonX")) ? u'X' : u'Y';
-}
-
 } // namespace
 
 void TForm1::Button10Click(QObject*) {
@@ -50,9 +41,9 @@ void TForm1::Button13Click(QObject*) {
 }
 
 void TForm1::ButtonXCSUMClick(QObject* Sender) {
-    QString index = IndexText(Sender, 11);
-    if (auto* field =
-            Find<QLineEdit>(QStringLiteral("Edit%1Data%2").arg(SideOf(Sender)).arg(index)))
+    const QChar side = RowSide(Sender, QStringLiteral("ButtonX"));
+    const QString index = RowIndex(Sender, RowButtonPrefix);
+    if (auto* field = Find<QLineEdit>(RowMemberName("Edit%1Data", side, index)))
         AppendCsum(this, field);
 }
 
@@ -70,10 +61,10 @@ void TForm1::Button19Click(QObject*) {
 
 // A hex row gets the pair text " 0D 0A "; a text row gets a real line break.
 void TForm1::ButtonXCRLFClick(QObject* Sender) {
-    QString index = IndexText(Sender, 11);
-    QChar side = SideOf(Sender);
-    auto* field = Find<QLineEdit>(QStringLiteral("Edit%1Data%2").arg(side).arg(index));
-    auto* hex = Find<QCheckBox>(QStringLiteral("CheckBox%1Hex%2").arg(side).arg(index));
+    const QChar side = RowSide(Sender, QStringLiteral("ButtonX"));
+    const QString index = RowIndex(Sender, RowButtonPrefix);
+    auto* field = Find<QLineEdit>(RowMemberName("Edit%1Data", side, index));
+    auto* hex = Find<QCheckBox>(RowMemberName("CheckBox%1Hex", side, index));
     if (!field)
         return;
     if (hex && hex->isChecked())

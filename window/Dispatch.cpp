@@ -6,6 +6,7 @@
 #include "serial/ComPort.h"
 #include "window/HexText.h"
 #include "window/LogView.h"
+#include "window/RowNames.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>
@@ -64,8 +65,7 @@ void TForm1::SendToOpenPort(const QString& Data, bool Hex) {
         }
         SendUdpDatagram(LowBytes(text));
     } else {
-        Memo1->AddLine(QStringLiteral("Portu, tcp, usb  ya da udp'yi Aç"));
-        Memo1->ScrollToEnd();
+        LogLine(QStringLiteral("Portu, tcp, usb  ya da udp'yi Aç"));
         return;
     }
     if (CheckBoxGonderSonrasiSatirEkle->isChecked())
@@ -100,8 +100,7 @@ void ServeRowTransports(TForm1& form, const TRowTransports& on, const QByteArray
     if (on.Http) {
         QString reply = form.SendHttpRequest(QStringLiteral("http://") + form.EditIP->text(),
                                              AnsiCodePage().ToUnicode(D));
-        form.Memo1->AddLine(reply);
-        form.Memo1->ScrollToEnd();
+        form.LogLine(reply);
     }
     if (on.TcpClient)
         form.ClientSocketSend(D);
@@ -116,13 +115,10 @@ void ServeRowTransports(TForm1& form, const TRowTransports& on, const QByteArray
 }
 
 void SendRow(TForm1& form, const QObject* sendButton) {
-    const QString name = sendButton->objectName();
-    const QChar side = name.contains(QStringLiteral("ButtonX")) ? u'X' : u'Y';
-    // The whole index after the 13-character prefix, so rows 1000 and above find their own
-    // members rather than those of the row named by the first three digits.
-    const QString index = name.mid(13);
-    auto* dataField = form.Find<QLineEdit>(QStringLiteral("Edit%1Data").arg(side) + index);
-    auto* hexBox = form.Find<QCheckBox>(QStringLiteral("CheckBox%1Hex").arg(side) + index);
+    const QChar side = RowSide(sendButton, QStringLiteral("ButtonX"));
+    const QString index = RowIndex(sendButton, SendButtonPrefix);
+    auto* dataField = form.Find<QLineEdit>(RowMemberName("Edit%1Data", side, index));
+    auto* hexBox = form.Find<QCheckBox>(RowMemberName("CheckBox%1Hex", side, index));
     if (!dataField || !hexBox)
         return;
     const QString text = dataField->text();

@@ -232,7 +232,6 @@ void TForm1::CreatePanel3Controls() {
     Panel3 = Make<TPanel>(this, o, this, "Panel3", {0, 342, 419, 101}, NONE);
     QWidget* p = Panel3;
     ButtonXGonder = MakeButton(this, o, p, "ButtonXGonder", "Gönder", {367, 72, 44, 25}, RB);
-    ButtonXGonder->setContextMenuPolicy(Qt::CustomContextMenu);
     ButtonXCSUM = MakeButton(this, o, p, "ButtonXCSUM", "Csum", {331, 72, 34, 25}, RB);
     EditXTimer = MakeEdit(this, o, p, "EditXTimer", "1000", {218, 74, 33, 21}, RB);
     CheckBoxXTimer = MakeCheck(this, o, p, "CheckBoxXTimer", "Timer", {172, 76, 46, 17}, RB);
@@ -258,7 +257,6 @@ void TForm1::CreatePanel4Controls() {
     Panel4 = Make<TPanel>(this, o, this, "Panel4", {424, 342, 400, 101}, NONE);
     QWidget* p = Panel4;
     ButtonYGonder = MakeButton(this, o, p, "ButtonYGonder", "Gönder", {348, 72, 44, 25}, RB);
-    ButtonYGonder->setContextMenuPolicy(Qt::CustomContextMenu);
     ButtonYCSUM = MakeButton(this, o, p, "ButtonYCSUM", "Csum", {312, 72, 34, 25}, RB);
     EditYTimer = MakeEdit(this, o, p, "EditYTimer", "1000", {199, 74, 33, 21}, RB);
     CheckBoxYTimer = MakeCheck(this, o, p, "CheckBoxYTimer", "Timer", {153, 76, 46, 17}, RB);

@@ -95,9 +95,7 @@ void TForm1::ComPort1PortClose(QObject*) {
     SerialPortOpen = false;
     Button3->setEnabled(true);
     Button4->setEnabled(false);
-    Memo1->AddLine(
-        QStringLiteral("Port kapandı: cihaz bağlantısı kesildi (%1)").arg(ComPort1->Port()));
-    Memo1->ScrollToEnd();
+    LogLine(QStringLiteral("Port kapandı: cihaz bağlantısı kesildi (%1)").arg(ComPort1->Port()));
 }
 
 void TForm1::Button6Click(QObject*) {

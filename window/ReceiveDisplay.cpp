@@ -59,3 +59,8 @@ void TForm1::PlaceInLog(const QString& text) {
         Memo1->AppendText(text);
     Memo1->ScrollToEnd();
 }
+
+void TForm1::LogLine(const QString& line) {
+    Memo1->AddLine(line);
+    Memo1->ScrollToEnd();
+}

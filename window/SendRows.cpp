@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "window/Controls.h"
+#include "window/RowNames.h"
 #include "window/Unit1.h"
 #include "window/Wiring.h"
 
@@ -21,12 +22,6 @@
 namespace {
 
 constexpr int RowStep = 25;
-
-// The row index text: what follows the base name's prefix. The original read at most three
-// characters, which made rows 1000 and above address other rows; the whole index is read here.
-QString IndexText(const QObject* member, int prefixLength) {
-    return member->objectName().mid(prefixLength);
-}
 
 // Places a new row member from its template: same left, size and anchors, shifted up.
 template <class T>
@@ -113,7 +108,7 @@ void CreateRowMembers(TForm1& form, std::vector<QObject*>& order, const TRowSide
                       const std::function<void(QObject*)>& wire) {
     const int lift = RowStep * (k + 1);
     const QString n = QString::number(k);
-    auto name = [&](const char* base) { return QString::fromLatin1(base).arg(side.Letter) + n; };
+    auto name = [&](const char* base) { return RowMemberName(base, side.Letter, n); };
 
     auto* data = NewRowMember<QLineEdit>(order, side.Data, name("Edit%1Data"), lift - 2);
     data->setAlignment(Qt::AlignRight);
@@ -264,9 +259,9 @@ void TForm1::AdjustDataEditWidths(QObject* Sender) {
 // ---- timers ----
 
 void TForm1::CheckBoxXTimerClick(QObject* Sender) {
-    const QChar s = Sender->objectName().contains(QStringLiteral("CheckBoxX")) ? u'X' : u'Y';
-    const QString index = IndexText(Sender, 14);
-    auto* timer = Find<QTimer>(QStringLiteral("Timer%1").arg(s) + index);
+    const QChar s = RowSide(Sender, QStringLiteral("CheckBoxX"));
+    const QString index = RowIndex(Sender, TimerBoxPrefix);
+    auto* timer = Find<QTimer>(RowMemberName("Timer%1", s, index));
     auto* box = qobject_cast<QCheckBox*>(Sender);
     if (!timer || !box)
         return;
@@ -280,11 +275,11 @@ void TForm1::CheckBoxXTimerClick(QObject* Sender) {
 }
 
 void TForm1::EditXTimerChange(QObject* Sender) {
-    const QChar s = Sender->objectName().contains(QStringLiteral("EditX")) ? u'X' : u'Y';
-    const QString index = IndexText(Sender, 10);
+    const QChar s = RowSide(Sender, QStringLiteral("EditX"));
+    const QString index = RowIndex(Sender, IntervalFieldPrefix);
     auto* field = qobject_cast<QLineEdit*>(Sender);
-    auto* timer = Find<QTimer>(QStringLiteral("Timer%1").arg(s) + index);
-    auto* box = Find<QCheckBox>(QStringLiteral("CheckBox%1Timer").arg(s) + index);
+    auto* timer = Find<QTimer>(RowMemberName("Timer%1", s, index));
+    auto* box = Find<QCheckBox>(RowMemberName("CheckBox%1Timer", s, index));
     if (!field || field->text().isEmpty() || !timer)
         return;
     timer->stop();
@@ -303,9 +298,9 @@ namespace {
 
 // A timer tick presses the row's send button while the row's Timer box is checked.
 void Tick(TForm1* form, QObject* timer, QChar side) {
-    const QString index = IndexText(timer, 6);
-    auto* box = form->Find<QCheckBox>(QStringLiteral("CheckBox%1Timer").arg(side) + index);
-    auto* send = form->Find<QPushButton>(QStringLiteral("Button%1Gonder").arg(side) + index);
+    const QString index = RowIndex(timer, TimerPrefix);
+    auto* box = form->Find<QCheckBox>(RowMemberName("CheckBox%1Timer", side, index));
+    auto* send = form->Find<QPushButton>(RowMemberName("Button%1Gonder", side, index));
     if (box && box->isChecked() && send)
         form->ButtonXGonderClick(send);
 }
@@ -327,8 +322,8 @@ void TForm1::EditXDataKeyDown(QObject* Sender, int Key) {
         return;
     auto* field = qobject_cast<QWidget*>(Sender);
     const QChar s = field && field->parentWidget() == Panel3 ? u'X' : u'Y';
-    if (auto* send =
-            Find<QPushButton>(QStringLiteral("Button%1Gonder").arg(s) + IndexText(Sender, 9)))
+    if (auto* send = Find<QPushButton>(
+            RowMemberName("Button%1Gonder", s, RowIndex(Sender, DataFieldPrefix))))
         ButtonXGonderClick(send);
 }
 

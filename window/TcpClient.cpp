@@ -25,11 +25,6 @@ constexpr qint64 kClientBufferBytes = 64 * 1024;
 constexpr int kExchangeAttempts = 10;
 constexpr int kExchangePauseMs = 10;
 
-void AddLogLine(TLogView* log, const QString& line) {
-    log->AddLine(line);
-    log->ScrollToEnd();
-}
-
 } // namespace
 
 void TForm1::ConnectClientEvents() {
@@ -99,12 +94,12 @@ void TForm1::AnnounceClientConnection(const QString& hostName) {
     if (!FClientAnnouncing)
         return;
     FClientAnnouncing = false;
-    AddLogLine(Memo1, QStringLiteral("bağlandı ") + hostName);
+    LogLine(QStringLiteral("bağlandı ") + hostName);
     ContinueClientSocket();
 }
 
 void TForm1::ClientSocket1Disconnect(QObject*) {
-    AddLogLine(Memo1, QStringLiteral("B.Sonlandı"));
+    LogLine(QStringLiteral("B.Sonlandı"));
     CheckBoxTcpClient->setChecked(false);
 }
 
@@ -128,7 +123,7 @@ void TForm1::ClientSocketFailed(int socketError, int sysErrno) {
 }
 
 void TForm1::ClientSocket1Error(QObject*, int& ErrorCode) {
-    AddLogLine(Memo1, QStringLiteral("hata:") + QString::number(ErrorCode));
+    LogLine(QStringLiteral("hata:") + QString::number(ErrorCode));
     {
         // The error has said it all: no "B.Sonlandı" after it.
         const QSignalBlocker quiet(ClientSocket1);
@@ -232,9 +227,9 @@ QByteArray TForm1::IdTcpLineExchange(const QByteArray& bytes) {
 }
 
 void TForm1::IdTCPClient1Connected(QObject*) {
-    AddLogLine(Memo1, QStringLiteral("bağlandı ") + IdTCPClient1->Host);
+    LogLine(QStringLiteral("bağlandı ") + IdTCPClient1->Host);
 }
 
 void TForm1::IdTCPClient1Disconnected(QObject*) {
-    AddLogLine(Memo1, QStringLiteral("bağlandı sonlandı ") + IdTCPClient1->Host);
+    LogLine(QStringLiteral("bağlandı sonlandı ") + IdTCPClient1->Host);
 }

@@ -120,8 +120,7 @@ void TForm1::WireServerConnection(QTcpSocket* connection) {
 }
 
 void TForm1::ServerSocket1Accept(QObject*, QTcpSocket* Socket) {
-    Memo1->AddLine(QStringLiteral("Bağlandı:") + DottedAddress(Socket->peerAddress()));
-    Memo1->ScrollToEnd();
+    LogLine(QStringLiteral("Bağlandı:") + DottedAddress(Socket->peerAddress()));
     Tempsocket = Socket;
 }
 

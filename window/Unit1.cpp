@@ -17,20 +17,6 @@
 
 TForm1* Form1 = nullptr;
 
-namespace {
-
-void HIDReceiveTrampoline(THIDReport report, uint8_t length) {
-    if (Form1)
-        Guarded([&] { Form1->HIDReceiveCallBack(report, length); });
-}
-
-void USBEventTrampoline() {
-    if (Form1)
-        Guarded([&] { Form1->USBEventCallBack(); });
-}
-
-} // namespace
-
 TForm1::TForm1(const QString& exeDir, QWidget* parent) : QWidget(parent), FExeDir(exeDir) {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -61,8 +47,7 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate() {
     USBDeviceOpen = false;
-    HIDsetEventHandler(&HIDReceiveTrampoline);
-    USBsetEventHandler(&USBEventTrampoline);
+    RegisterUSBCallBacks();
     sw = std::make_unique<TStopWatch>(false);
     CreateComPort();
     LoadSettings();

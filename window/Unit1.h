@@ -161,6 +161,8 @@ public:
     QString DisplayText(const QByteArray& bytes, TByteRule rule) const;
     // Puts display text into the log as a new line or appended, then scrolls to the end.
     void PlaceInLog(const QString& text);
+    // Adds a line of the window's own (a message, a connection notice) and scrolls to it.
+    void LogLine(const QString& line);
     void ComPort1PortClose(QObject* Sender);
 
     // ---- conversions ----
@@ -257,6 +259,8 @@ public:
     void USBEventCallBack();
     void ListUSBDevice(int index, const THIDDeviceRecord& record);
     void UpdateUSBCloseButton();
+    // Gives the HID library the two callbacks, which reach this window.
+    void RegisterUSBCallBacks();
 
 private:
     // Usb.cpp

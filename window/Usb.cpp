@@ -83,9 +83,13 @@ void TForm1::ScanButClick(QObject*) {
     USBDeviceCount = HIDscanForDevices();
     FindHIDDevices(USBDevices, USBDeviceCount, 0, 0);
     ListUSBDevices();
+    RegisterUSBCallBacks();
+    UpdateUSBCloseButton();
+}
+
+void TForm1::RegisterUSBCallBacks() {
     HIDsetEventHandler(&ReceiveCallBack);
     USBsetEventHandler(&DeviceChangeCallBack);
-    UpdateUSBCloseButton();
 }
 
 void TForm1::ListUSBDevices() {
@@ -137,8 +141,7 @@ void TForm1::OpenButClick(QObject*) {
         OpenIndicator->SetBrushColor(LampRed());
         USBDeviceIndex = -1;
         if (IsAccessError(HIDlastOpenError())) {
-            Memo1->AddLine(OpenDeniedLine());
-            Memo1->ScrollToEnd();
+            LogLine(OpenDeniedLine());
         }
     }
     UpdateUSBCloseButton();
