@@ -8,7 +8,7 @@
 // Goals: >= 30 M characters/s, last MB at most 1.5 x the first, no gap between two
 // processed events over 100 ms, at most 3 bytes per character at peak.
 
-#include "window/LogView.h"
+#include "log/LogView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

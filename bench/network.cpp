@@ -8,8 +8,8 @@
 // UDP: every datagram the socket took is shown, and the window stays responsive.
 
 #include "platform/Dialogs.h"
-#include "window/LogView.h"
-#include "window/NetComponents.h"
+#include "log/LogView.h"
+#include "net/NetComponents.h"
 #include "window/Unit1.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 
 #include "serial/ComPort.h"
 #include "tests/support/PtyPair.h"
-#include "window/LogView.h"
+#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 // whole.
 
 #include "platform/Dialogs.h"
-#include "window/LogView.h"
+#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QApplication>

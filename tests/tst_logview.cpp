@@ -1,7 +1,7 @@
 // The receive log: its line model, the store behind it, wrapping, scrolling and selection.
 
-#include "window/LogStore.h"
-#include "window/LogView.h"
+#include "log/LogStore.h"
+#include "log/LogView.h"
 
 #include <QApplication>
 #include <QClipboard>

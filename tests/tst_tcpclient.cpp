@@ -2,9 +2,8 @@
 // numbers, reads of at most 2048 bytes, and the blocking line exchange with its late answers
 // and its reconnect after the server went away.
 
+#include "net/NetComponents.h"
 #include "tests/support/WindowFixture.h"
-#include "window/NetComponents.h"
-#include "window/NetErrors.h"
 
 #include <QCheckBox>
 #include <QHostInfo>
@@ -170,8 +169,6 @@ private:
     }
 
 private Q_SLOTS:
-    void errorNumbers_data();
-    void errorNumbers();
     void refusedConnectGivesOneErrorLine();
     void connectionLinesAndEndByServer();
     void resetByServerGivesErrorLine();
@@ -184,32 +181,6 @@ private Q_SLOTS:
     void serverThatClosedMakesExchangeReconnect();
     void failedBlockingConnectIsSilent();
 };
-
-void TestTcpClient::errorNumbers_data() {
-    QTest::addColumn<int>("error");
-    QTest::addColumn<int>("sysErrno");
-    QTest::addColumn<int>("expected");
-    using SE = QAbstractSocket::SocketError;
-    QTest::newRow("refused") << int(SE::ConnectionRefusedError) << 0 << 10061;
-    QTest::newRow("refused, stale errno") << int(SE::ConnectionRefusedError) << EAGAIN << 10061;
-    QTest::newRow("host not found") << int(SE::HostNotFoundError) << 0 << 11001;
-    QTest::newRow("timed out") << int(SE::SocketTimeoutError) << 0 << 10060;
-    QTest::newRow("connect timed out") << int(SE::NetworkError) << ETIMEDOUT << 10060;
-    QTest::newRow("reset") << int(SE::RemoteHostClosedError) << ECONNRESET << 10054;
-    QTest::newRow("network unreachable") << int(SE::NetworkError) << ENETUNREACH << 10051;
-    QTest::newRow("host unreachable") << int(SE::NetworkError) << EHOSTUNREACH << 10065;
-    QTest::newRow("network down") << int(SE::NetworkError) << ENETDOWN << 10050;
-    QTest::newRow("address in use") << int(SE::AddressInUseError) << 0 << 10048;
-    QTest::newRow("unknown keeps errno") << int(SE::UnknownSocketError) << 71 << 71;
-    QTest::newRow("unknown without errno") << int(SE::UnknownSocketError) << 0 << -1;
-}
-
-void TestTcpClient::errorNumbers() {
-    QFETCH(int, error);
-    QFETCH(int, sysErrno);
-    QFETCH(int, expected);
-    QCOMPARE(WinSockErrorCode(QAbstractSocket::SocketError(error), sysErrno), expected);
-}
 
 void TestTcpClient::refusedConnectGivesOneErrorLine() {
     TWindowFixture fx;

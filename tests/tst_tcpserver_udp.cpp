@@ -3,7 +3,7 @@
 // with the endpoint binding itself again after "Port Kapat".
 
 #include "tests/support/WindowFixture.h"
-#include "window/NetComponents.h"
+#include "net/NetComponents.h"
 
 #include <QCheckBox>
 #include <QComboBox>

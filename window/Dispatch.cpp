@@ -5,7 +5,7 @@
 #include "platform/Dialogs.h"
 #include "serial/ComPort.h"
 #include "window/HexText.h"
-#include "window/LogView.h"
+#include "log/LogView.h"
 #include "window/RowNames.h"
 #include "window/Unit1.h"
 

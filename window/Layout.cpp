@@ -3,8 +3,8 @@
 
 #include "platform/Anchors.h"
 #include "window/Controls.h"
-#include "window/LogView.h"
-#include "window/NetComponents.h"
+#include "log/LogView.h"
+#include "net/NetComponents.h"
 #include "window/Unit1.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "platform/IniFile.h"
 #include "serial/ComPort.h"
 #include "window/Controls.h"
-#include "window/LogView.h"
+#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QComboBox>

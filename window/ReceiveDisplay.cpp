@@ -3,7 +3,7 @@
 
 #include "platform/CodePage.h"
 #include "window/HexText.h"
-#include "window/LogView.h"
+#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "platform/Convert.h"
 #include "platform/IniFile.h"
 #include "window/Controls.h"
-#include "window/LogView.h"
+#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 // "idtcp", a blocking client that writes a line and waits briefly for one back.
 
 #include "platform/Dialogs.h"
-#include "window/LogView.h"
-#include "window/NetComponents.h"
-#include "window/NetErrors.h"
+#include "log/LogView.h"
+#include "net/NetComponents.h"
+#include "net/NetErrors.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>

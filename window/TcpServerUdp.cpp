@@ -2,8 +2,8 @@
 // peer, and the UDP endpoint that "Port Ac" opens when "Udp" is chosen.
 
 #include "platform/Dialogs.h"
-#include "window/LogView.h"
-#include "window/NetComponents.h"
+#include "log/LogView.h"
+#include "net/NetComponents.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>

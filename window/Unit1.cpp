@@ -6,7 +6,7 @@
 #include "hid/HID_Intf.h"
 #include "serial/ComPort.h"
 #include "window/Controls.h"
-#include "window/LogView.h"
+#include "log/LogView.h"
 #include "window/Wiring.h"
 
 #include <QCloseEvent>

@@ -6,7 +6,7 @@
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
 #include "window/Controls.h"
-#include "window/LogView.h"
+#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // made. Shown by default, as a user would see it (offscreen platform in tests).
 
 #include "tests/support/DialogsRecorder.h"
-#include "window/LogView.h"
+#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // One table from the socket layer's errors (and the system's errno where the socket layer
 // lumps causes together) to the Windows Sockets numbers.
 
-#include "window/NetErrors.h"
+#include "net/NetErrors.h"
 
 #include <cerrno>
 

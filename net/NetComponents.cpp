@@ -1,6 +1,6 @@
 // The UDP endpoint and the blocking line client, on Qt's sockets.
 
-#include "window/NetComponents.h"
+#include "net/NetComponents.h"
 
 #include "platform/Convert.h"
 

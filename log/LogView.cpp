@@ -1,6 +1,6 @@
-#include "LogView.h"
+#include "log/LogView.h"
 
-#include "LogStore.h"
+#include "log/LogStore.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "LogStore.h"
+#include "log/LogStore.h"
 
 #include <algorithm>
 #include <cstring>
