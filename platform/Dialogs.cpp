@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include "platform/Application.h"
 #include "platform/Exceptions.h"
 
 #include <QApplication>
@@ -15,8 +16,8 @@ QPointer<QWidget> dialogParent;
 class TQtDialogs : public TDialogs {
 public:
     void ShowMessage(const QString& text) override {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
-                        QMessageBox::Ok, dialogParent);
+        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok,
+                        dialogParent);
         box.exec();
     }
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override {
@@ -28,8 +29,8 @@ public:
         return ok;
     }
     void ShowException(const QString& text) override {
-        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                        QMessageBox::Ok, dialogParent);
+        QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok,
+                        dialogParent);
         box.exec();
     }
 };
