@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the terminal needs on Debian 12.
-# Safe to run again: apt-get skips what is already there.
+# Installs the Debian 12 packages of the groups named, only those that are missing:
+#   build    compilers, CMake, Qt 6, hidapi and libudev headers
+#   run      what the program needs at run time beyond its libraries (window system plug-in, fonts)
+#   test     what the tests use (X server, pty and socket tools)
+#   package  what building and checking the Debian package needs (dpkg-shlibdeps, file,
+#            appstreamcli, desktop-file-validate)
+# Usage: install-deps.sh GROUP...   Safe to run again.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl1-mesa-dev qt6-qpa-plugins
-  libhidapi-dev libudev-dev
-  fonts-dejavu-core fonts-liberation2
-  xvfb xauth socat
+declare -A groups=(
+  [build]="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
+           libqt6opengl6-dev libgl1-mesa-dev libhidapi-dev libudev-dev"
+  [run]="qt6-qpa-plugins fonts-dejavu-core fonts-liberation2"
+  [test]="xvfb xauth socat"
+  [package]="dpkg-dev file appstream desktop-file-utils"
 )
+
+if [ $# -eq 0 ]; then
+  echo "usage: $0 GROUP... (${!groups[*]})" >&2
+  exit 2
+fi
+packages=()
+for g in "$@"; do
+  if [ -z "${groups[$g]+set}" ]; then
+    echo "$0: unknown group '$g' (${!groups[*]})" >&2
+    exit 2
+  fi
+  for p in ${groups[$g]}; do packages+=("$p"); done
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,8 +37,14 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "Missing packages; as root run: apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  SUDO=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing (build, run and test tools, and the package checkers), builds
+# everything and runs every test. Arguments go to CMake's configure step.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$here/scripts/install-deps.sh"
+bash "$here/scripts/install-deps.sh" build run test package
 bash "$here/scripts/build.sh" build-test "$@"
 cd "$here/build-test"
 ctest --output-on-failure --parallel "$(nproc)"
