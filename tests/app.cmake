@@ -11,5 +11,7 @@ target_compile_definitions(tst_startup PRIVATE TELYOLU_EXE="$<TARGET_FILE:telyol
   TELYOLU_EXE_DIR="$<TARGET_FILE_DIR:telyolu-test>" TELYOLU_VERSION="${PROJECT_VERSION}")
 
 add_test(NAME install_moved_prefix COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
-  -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/install-moved -P ${CMAKE_CURRENT_SOURCE_DIR}/install/MovedPrefix.cmake)
+  -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/install-moved -DBINDIR=${CMAKE_INSTALL_BINDIR}
+  -DPRIVATE_LIBDIR=${TELYOLU_PRIVATE_LIBDIR}
+  -P ${CMAKE_CURRENT_SOURCE_DIR}/install/MovedPrefix.cmake)
 set_tests_properties(install_moved_prefix PROPERTIES TIMEOUT 300)

@@ -1,7 +1,8 @@
 # Installs the build into a prefix, moves the prefix elsewhere and starts the program from
 # there without a display: the HID library must be found relative to the executable, and the
-# installed program must keep its settings in the user's XDG folder.
-# Arguments: BUILD_DIR, WORK_DIR.
+# installed program must keep its settings in the user's XDG folder. The build tree's own
+# program and library, copied elsewhere, must start too.
+# Arguments: BUILD_DIR, WORK_DIR, BINDIR, PRIVATE_LIBDIR.
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/first
   RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -26,6 +27,21 @@ endif()
 execute_process(COMMAND ${exe} --help RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "Ayar klasörü: ${WORK_DIR}/config/telyolu-test\n")
   message(FATAL_ERROR "--help from the moved prefix: ${rc}\n${out}\n${err}")
+endif()
+
+file(COPY ${BUILD_DIR}/${BINDIR}/telyolu-test DESTINATION ${WORK_DIR}/build-copy/${BINDIR})
+file(COPY ${BUILD_DIR}/${PRIVATE_LIBDIR}/ DESTINATION ${WORK_DIR}/build-copy/${PRIVATE_LIBDIR})
+# The build tree is still there, so the copy would start even with an absolute search path;
+# the dynamic section must name none.
+execute_process(COMMAND readelf -d ${BUILD_DIR}/${BINDIR}/telyolu-test OUTPUT_VARIABLE dynamic
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR dynamic MATCHES "R(UN)?PATH[^\n]*[[:]/")
+  message(FATAL_ERROR "search path of the build tree's program:\n${dynamic}")
+endif()
+execute_process(COMMAND ${WORK_DIR}/build-copy/${BINDIR}/telyolu-test --version
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "--version from a copied build tree: ${rc}\n${out}\n${err}")
 endif()
 
 file(GLOB bin_files ${WORK_DIR}/moved/bin/*)
