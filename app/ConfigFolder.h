@@ -45,7 +45,7 @@ QString ConfigSourceText(TConfigSource source);
 TConfigFacts GatherConfigFacts(const QString& commandLineDir, const QString& exeDir);
 
 // Whether a file can be created in the folder. Tries it: root passes access checks that a
-// write then fails (read-only mounts, immutable folders, root squashed network shares).
+// write then fails (immutable folders, root-squashed network shares).
 bool CanCreateFileIn(const QString& dir);
 
 // Creates the folder when needed and copies Settings.ini and Data.ini from the seed folder

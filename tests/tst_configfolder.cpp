@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(TConfigSource)
 
@@ -131,6 +132,13 @@ void TestConfigFolder::probeCreatesAFile() {
     QVERIFY(!CanCreateFileIn(dir.filePath(QStringLiteral("missing"))));
     WriteFile(dir.filePath(QStringLiteral("file")), "x");
     QVERIFY(!CanCreateFileIn(dir.filePath(QStringLiteral("file"))));
+    // Root may write into a folder without write bits, and the probe must say so; anyone
+    // else may not.
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(locked));
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    QCOMPARE(CanCreateFileIn(locked), geteuid() == 0);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void TestConfigFolder::firstStartIsSeeded() {

@@ -1,6 +1,7 @@
 // The program itself, started as a user starts it from a shell without a display: --help and
 // --version answer and exit, a faulty line or an unusable settings folder stops the start.
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,7 +62,8 @@ void TestStartup::helpNamesTheFolderInUse() {
     TRun run = Run({QStringLiteral("--help")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.startsWith(QStringLiteral("Kullanım: telyolu-test")), qPrintable(run.out));
-    QVERIFY2(run.out.contains(QStringLiteral("Ayar klasörü: " TELYOLU_EXE_DIR "\n")),
+    const QString exeDir = QFileInfo(QStringLiteral(TELYOLU_EXE_DIR)).canonicalFilePath();
+    QVERIFY2(run.out.contains(QStringLiteral("Ayar klasörü: %1\n").arg(exeDir)),
              qPrintable(run.out));
 
     run = Run({QStringLiteral("-h")}, {QStringLiteral("TELYOLU_CONFIG_DIR=/srv/rig")});
