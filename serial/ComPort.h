@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TCommThread;
 class TSerialDevice;
@@ -57,7 +58,14 @@ public:
     void Send(const QString& Data);
     void SetDTR(bool Status);
     void SetRTS(bool Status);
+    // Starts (true) or ends a break on the transmit line; false when the port cannot.
+    bool SetBreak(bool on);
+    // The input lines of the open port (MS_* bits); nothing when closed or when the device
+    // has no modem lines (a pty).
+    std::optional<uint32_t> ModemStatus() const;
     bool IsOpen() const { return FOpen; }
+    // The errno of the last failed Open (0 after a good one).
+    int LastOpenError() const { return FLastOpenError; }
 
     QString Port() const { return FPortID; }
     void SetPort(const QString& value) { FPortID = value; }
@@ -128,6 +136,7 @@ private:
     qsizetype FRxSearched = 0;
     // Tells a late "port gone" notice of an earlier opening from the current one.
     uint64_t FGeneration = 0;
+    int FLastOpenError = 0;
     std::array<char, 8193> FRxBuffer{};
     std::array<char, 8092> FTxBuffer{};
 };

@@ -111,6 +111,8 @@ public:
         return ioctl(FFd, on ? TIOCMBIS : TIOCMBIC, &bits) == 0;
     }
 
+    bool SetBreak(bool on) override { return ioctl(FFd, on ? TIOCSBRK : TIOCCBRK) == 0; }
+
     std::optional<uint32_t> ModemStatus() override {
         int lines = 0;
         if (ioctl(FFd, TIOCMGET, &lines) != 0)

@@ -1,0 +1,126 @@
+#include "log/LogCapture.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QString ErrnoText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+TLogCapture::~TLogCapture() {
+    Stop();
+}
+
+bool TLogCapture::Start(const QString& path) {
+    Stop();
+    {
+        std::lock_guard lock(FMutex);
+        FError.clear();
+        FPending.clear();
+        FStopping = false;
+    }
+    FFailed = false;
+    FTaken = 0;
+    FWritten = 0;
+    FPath = path;
+    FFd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (FFd < 0) {
+        Fail(ErrnoText(errno));
+        return false;
+    }
+    FRunning = true;
+    FWriter = std::thread([this] { Run(); });
+    return true;
+}
+
+void TLogCapture::Write(QByteArrayView bytes) {
+    if (!FRunning || FFailed || bytes.isEmpty())
+        return;
+    bool tooMuch = false;
+    {
+        std::lock_guard lock(FMutex);
+        tooMuch = FPending.size() + size_t(bytes.size()) > kMaxPending;
+        if (!tooMuch) {
+            const bool wasEmpty = FPending.empty();
+            FPending.insert(FPending.end(), bytes.begin(), bytes.end());
+            // The writer sleeps only while nothing waits, so only then does it need a call.
+            if (wasEmpty)
+                FWake.notify_one();
+        }
+    }
+    if (tooMuch) {
+        Fail(QStringLiteral("disk yetişemiyor"));
+        return;
+    }
+    FTaken += bytes.size();
+}
+
+bool TLogCapture::Stop() {
+    if (!FRunning)
+        return !FFailed;
+    {
+        std::lock_guard lock(FMutex);
+        FStopping = true;
+        FWake.notify_one();
+    }
+    FWriter.join();
+    if (::close(FFd) != 0 && !FFailed)
+        Fail(ErrnoText(errno));
+    FFd = -1;
+    FRunning = false;
+    return !FFailed;
+}
+
+QString TLogCapture::Error() const {
+    std::lock_guard lock(FMutex);
+    return FError;
+}
+
+void TLogCapture::Run() {
+    std::vector<char> block;
+    for (;;) {
+        {
+            std::unique_lock lock(FMutex);
+            FWake.wait(lock, [this] { return FStopping || !FPending.empty(); });
+            if (FPending.empty() && FStopping)
+                return;
+            block.swap(FPending);
+        }
+        // A failed capture keeps draining so the window's copies do not pile up.
+        if (!FFailed && !WriteAll(block))
+            Fail(ErrnoText(errno));
+        block.clear();
+    }
+}
+
+bool TLogCapture::WriteAll(const std::vector<char>& block) {
+    size_t done = 0;
+    while (done < block.size()) {
+        const ssize_t n = ::write(FFd, block.data() + done, block.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += size_t(n);
+        FWritten += n;
+    }
+    return true;
+}
+
+void TLogCapture::Fail(const QString& reason) {
+    std::lock_guard lock(FMutex);
+    if (FError.isEmpty())
+        FError = reason;
+    FFailed = true;
+}
