@@ -112,6 +112,8 @@ void TExtensions::PortLost() {
     if (FReconnectPath.isEmpty())
         return;
     F.LogLine(QStringLiteral("Yeniden bağlan: %1 bekleniyor").arg(F.ComPort1->Port()));
+    // "Port Kapat" stays available while the port is awaited: it ends the wait.
+    F.Button4->setEnabled(true);
     FReopenAttempts = 0;
     WaitForPort();
 }
