@@ -1,6 +1,7 @@
 #include "log/LogCapture.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,6 +25,7 @@ bool TLogCapture::Start(const QString& path) {
         std::lock_guard lock(FMutex);
         FError.clear();
         FPending.clear();
+        FPendingBytes = 0;
         FStopping = false;
     }
     FFailed = false;
@@ -47,10 +49,10 @@ void TLogCapture::Write(QByteArrayView bytes) {
     bool tooMuch = false;
     {
         std::lock_guard lock(FMutex);
-        tooMuch = FPending.size() + size_t(bytes.size()) > kMaxPending;
+        tooMuch = FPendingBytes + size_t(bytes.size()) > kMaxPending;
         if (!tooMuch) {
-            const bool wasEmpty = FPending.empty();
-            FPending.insert(FPending.end(), bytes.begin(), bytes.end());
+            const bool wasEmpty = FPendingBytes == 0;
+            Append(bytes.data(), size_t(bytes.size()));
             // The writer sleeps only while nothing waits, so only then does it need a call.
             if (wasEmpty)
                 FWake.notify_one();
@@ -84,24 +86,58 @@ QString TLogCapture::Error() const {
     return FError;
 }
 
-void TLogCapture::Run() {
-    std::vector<char> block;
-    for (;;) {
-        {
-            std::unique_lock lock(FMutex);
-            FWake.wait(lock, [this] { return FStopping || !FPending.empty(); });
-            if (FPending.empty() && FStopping)
-                return;
-            block.swap(FPending);
+// Called with the lock held.
+void TLogCapture::Append(const char* bytes, size_t count) {
+    while (count > 0) {
+        if (FPending.empty() || FPending.back().size() == kBlockSize) {
+            if (!FSpare.empty()) {
+                FPending.push_back(std::move(FSpare.back()));
+                FSpare.pop_back();
+            } else {
+                FPending.emplace_back().reserve(kBlockSize);
+            }
         }
-        // A failed capture keeps draining so the window's copies do not pile up.
-        if (!FFailed && !WriteAll(block))
-            Fail(ErrnoText(errno));
-        block.clear();
+        TBlock& last = FPending.back();
+        const size_t n = std::min(count, kBlockSize - last.size());
+        last.insert(last.end(), bytes, bytes + n);
+        bytes += n;
+        count -= n;
+        FPendingBytes += n;
     }
 }
 
-bool TLogCapture::WriteAll(const std::vector<char>& block) {
+void TLogCapture::Run() {
+    std::deque<TBlock> blocks;
+    for (;;) {
+        {
+            std::unique_lock lock(FMutex);
+            FWake.wait(lock, [this] { return FStopping || FPendingBytes > 0; });
+            if (FPendingBytes == 0 && FStopping)
+                return;
+            blocks.swap(FPending);
+            FPendingBytes = 0;
+        }
+        // A failed capture keeps draining so the window's copies do not pile up.
+        for (const TBlock& block : blocks)
+            if (!FFailed && !WriteAll(block))
+                Fail(ErrnoText(errno));
+        Recycle(blocks);
+    }
+}
+
+// A few written blocks are kept for reuse, so a steady flood does not allocate.
+void TLogCapture::Recycle(std::deque<TBlock>& written) {
+    std::lock_guard lock(FMutex);
+    for (TBlock& block : written) {
+        if (FSpare.size() >= 8)
+            break;
+        block.clear();
+        FSpare.push_back(std::move(block));
+    }
+    written.clear();
+}
+
+bool TLogCapture::WriteAll(const TBlock& block) {
     size_t done = 0;
     while (done < block.size()) {
         const ssize_t n = ::write(FFd, block.data() + done, block.size() - done);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,8 +45,14 @@ public:
     static constexpr size_t kMaxPending = size_t(512) << 20;
 
 private:
+    // Bytes wait in blocks of this size: appending never moves what is already waiting.
+    static constexpr size_t kBlockSize = size_t(1) << 20;
+    using TBlock = std::vector<char>;
+
     void Run();
-    bool WriteAll(const std::vector<char>& block);
+    void Append(const char* bytes, size_t count);
+    void Recycle(std::deque<TBlock>& written);
+    bool WriteAll(const TBlock& block);
     void Fail(const QString& reason);
 
     QString FPath;
@@ -53,7 +60,9 @@ private:
     std::thread FWriter;
     mutable std::mutex FMutex;
     std::condition_variable FWake;
-    std::vector<char> FPending;
+    std::deque<TBlock> FPending;
+    size_t FPendingBytes = 0;
+    std::vector<TBlock> FSpare;
     bool FStopping = false;
     QString FError;
     std::atomic<bool> FRunning{false};
