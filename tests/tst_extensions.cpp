@@ -206,7 +206,7 @@ private Q_SLOTS:
         QVERIFY(x.CaptureButton->isChecked());
         // The name as far as it fits (the test platform's fonts are wide), whole in the tip.
         QCOMPARE(x.CaptureStatus->toolTip(), file);
-        QTRY_VERIFY(x.CaptureStatus->text().endsWith(QStringLiteral(" 0 bayt")));
+        QTRY_VERIFY(x.CaptureStatus->text().endsWith(QStringLiteral("\n0 bayt")));
 
         QByteArray expected;
         TPtyPair pty;

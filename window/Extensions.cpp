@@ -78,20 +78,22 @@ void TLineLamp::SetState(TState state) {
 }
 
 QSize TLineLamp::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(FName) + 13, 17};
+    return {fontMetrics().horizontalAdvance(FName) + 8, 15};
 }
 
+// The line's name on the lamp itself, so four lamps take little room.
 void TLineLamp::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    static const QColor colors[] = {QColor(0xB4, 0xB4, 0xB4), QColor(0, 0x60, 0),
-                                    QColor(0, 255, 0)};
-    p.setPen(QColor(0x40, 0x40, 0x40));
-    p.setBrush(colors[FState]);
-    const int d = 9;
-    p.drawEllipse(QRectF(0.5, (height() - d) / 2.0, d, d));
-    p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(rect().adjusted(d + 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, FName);
+    static const QColor fill[] = {QColor(0xB4, 0xB4, 0xB4), QColor(0, 0x50, 0), QColor(0, 255, 0)};
+    static const QColor text[] = {QColor(0x50, 0x50, 0x50), QColor(0xC8, 0xC8, 0xC8), Qt::black};
+    const QRectF lamp = QRectF(rect()).adjusted(0.5, (height() - 15) / 2.0 + 0.5, -0.5,
+                                                -(height() - 15) / 2.0 - 0.5);
+    p.setPen(QColor(0x30, 0x30, 0x30));
+    p.setBrush(fill[FState]);
+    p.drawRoundedRect(lamp, 3, 3);
+    p.setPen(text[FState]);
+    p.drawText(lamp, Qt::AlignCenter, FName);
 }
 
 // ---- the bar ----
@@ -125,7 +127,7 @@ void TExtensions::CreateBar() {
     Bar->setObjectName(QStringLiteral("EklerBar"));
     auto* row = new QHBoxLayout(Bar);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(5);
+    row->setSpacing(3);
     Timestamps = MakeBox(QStringLiteral("Zaman"), QStringLiteral("Her satırın başına saat"));
     SentData = MakeBox(QStringLiteral("Giden"), QStringLiteral("Gönderileni göster"));
     Dtr = MakeBox(QStringLiteral("DTR"), QStringLiteral("DTR hattı (port açıkken hemen)"));
@@ -148,11 +150,15 @@ void TExtensions::CreateBar() {
     CaptureButton->setToolTip(QStringLiteral("Alınan her baytı bir dosyaya yaz"));
     for (QPushButton* b : {Break, CaptureButton}) {
         b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedSize(b->fontMetrics().horizontalAdvance(b->text()) + 14, 19);
+        b->setFixedSize(b->fontMetrics().horizontalAdvance(b->text()) + 10, 19);
     }
+    // Name above size in the small font: two short lines fit where one long one would not.
     CaptureStatus = new QLabel(Bar);
     CaptureStatus->setObjectName(QStringLiteral("KayitDurumu"));
     CaptureStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont small = CaptureStatus->font();
+    small.setPixelSize(9);
+    CaptureStatus->setFont(small);
     row->addWidget(Break);
     row->addWidget(Reconnect);
     row->addWidget(CaptureButton);
@@ -313,9 +319,7 @@ void TExtensions::ShowCaptureStatus() {
         StopCapture();
         return;
     }
-    const QString size = QStringLiteral(" ") + SizeText(Capture.BytesTaken());
-    const QFontMetrics metrics = CaptureStatus->fontMetrics();
-    const int room = qMax(0, CaptureStatus->width() - metrics.horizontalAdvance(size));
-    CaptureStatus->setText(
-        metrics.elidedText(QFileInfo(Capture.FileName()).fileName(), Qt::ElideMiddle, room) + size);
+    const QString name = CaptureStatus->fontMetrics().elidedText(
+        QFileInfo(Capture.FileName()).fileName(), Qt::ElideMiddle, CaptureStatus->width());
+    CaptureStatus->setText(name + u'\n' + SizeText(Capture.BytesTaken()));
 }
