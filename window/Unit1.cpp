@@ -4,10 +4,10 @@
 #include "window/Unit1.h"
 
 #include "hid/HID_Intf.h"
+#include "log/LogView.h"
 #include "serial/ComPort.h"
 #include "window/Controls.h"
 #include "window/Extensions.h"
-#include "log/LogView.h"
 #include "window/Wiring.h"
 
 #include <QCloseEvent>
