@@ -56,19 +56,19 @@ public:
     void Open();
     void Close();
     void Send(const QString& Data);
-    void SetDTR(bool Status);
-    void SetRTS(bool Status);
     // Starts (true) or ends a break on the transmit line; false when the port cannot.
     bool SetBreak(bool on);
     // The input lines of the open port (MS_* bits); nothing when closed or when the device
     // has no modem lines (a pty).
     std::optional<uint32_t> ModemStatus() const;
+    void SetDTR(bool Status);
+    void SetRTS(bool Status);
     bool IsOpen() const { return FOpen; }
-    // The errno of the last failed Open (0 after a good one).
-    int LastOpenError() const { return FLastOpenError; }
 
     QString Port() const { return FPortID; }
     void SetPort(const QString& value) { FPortID = value; }
+    // The errno of the last failed Open (0 after a good one).
+    int LastOpenError() const { return FLastOpenError; }
     uint32_t Baud() const { return FBaud; }
     void SetBaud(uint32_t value) { FBaud = value; }
     uint8_t DataBits() const { return FDataBits; }
