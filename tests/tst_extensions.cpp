@@ -263,6 +263,33 @@ private Q_SLOTS:
         QVERIFY(w.Dialogs.Messages.isEmpty());
     }
 
+    // An HTTP answer's body is captured as the server sent it, before it is read as text.
+    void captureTakesHttpAnswers() {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QByteArray body("ok\xFE\x00\r\n", 6);
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            QTcpSocket* s = server.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [s, body] {
+                if (!s->readAll().contains("\r\n\r\n"))
+                    return;
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n"
+                         "Connection: close\r\n\r\n" +
+                         body);
+                s->disconnectFromHost();
+            });
+        });
+        TWindowFixture w;
+        TExtensions& x = *w->Extensions;
+        const QString file = w.Dir.filePath(QStringLiteral("http.bin"));
+        x.AskCaptureFile = [&] { return file; };
+        x.CaptureButton->click();
+        w->SendHttpRequest(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()),
+                           QStringLiteral("istek"));
+        x.CaptureButton->click();
+        QCOMPARE(ReadFile(file), body);
+    }
+
     // A cancelled choice starts nothing; a file that cannot be made, and one that fails
     // while it runs, end in a message.
     void captureFailuresAreShown() {
