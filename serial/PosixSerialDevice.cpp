@@ -78,6 +78,8 @@ public:
         // Output still queued would hold close() until it is sent, at a slow rate for
         // seconds; the port is being given up, so it goes.
         tcflush(FFd, TCOFLUSH);
+        // A break still held (the port closed during one) ends with the port.
+        ioctl(FFd, TIOCCBRK);
         if (FHaveSaved)
             RestoreTtySettings(FFd, FSaved);
         ioctl(FFd, TIOCNXCL);
