@@ -128,6 +128,23 @@ void TExtensions::CreateBar() {
     auto* row = new QHBoxLayout(Bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(3);
+    CreateLineControls(row);
+    CreateCaptureControls(row);
+    auto* tap = new TGeometryTap(this, [this] { PlaceBar(); });
+    F.Panel1->installEventFilter(tap);
+    F.CheckBoxSureGoster->installEventFilter(tap);
+    PlaceBar();
+}
+
+QPushButton* TExtensions::MakeButton(const QString& caption, const QString& tip) {
+    auto* button = new QPushButton(caption, Bar);
+    button->setToolTip(tip);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(button->fontMetrics().horizontalAdvance(caption) + 10, 19);
+    return button;
+}
+
+void TExtensions::CreateLineControls(QHBoxLayout* row) {
     Timestamps = MakeBox(QStringLiteral("Zaman"), QStringLiteral("Her satırın başına saat"));
     SentData = MakeBox(QStringLiteral("Giden"), QStringLiteral("Gönderileni göster"));
     Dtr = MakeBox(QStringLiteral("DTR"), QStringLiteral("DTR hattı (port açıkken hemen)"));
@@ -140,18 +157,19 @@ void TExtensions::CreateBar() {
         Lamps[i] = new TLineLamp(QString::fromLatin1(names[i]), Bar);
         row->addWidget(Lamps[i]);
     }
-    Break = new QPushButton(QStringLiteral("Break"), Bar);
-    Break->setToolTip(QStringLiteral("Hatta 250 ms break"));
+    Break = MakeButton(QStringLiteral("Break"), QStringLiteral("Hatta 250 ms break"));
     Break->setEnabled(false);
+    row->addWidget(Break);
     Reconnect = MakeBox(QStringLiteral("Yeniden bağlan"),
                         QStringLiteral("Çıkarılan aygıt geri takılınca portu yeniden aç"));
-    CaptureButton = new QPushButton(QStringLiteral("Kayıt"), Bar);
+    row->addWidget(Reconnect);
+}
+
+void TExtensions::CreateCaptureControls(QHBoxLayout* row) {
+    CaptureButton =
+        MakeButton(QStringLiteral("Kayıt"), QStringLiteral("Alınan her baytı bir dosyaya yaz"));
     CaptureButton->setCheckable(true);
-    CaptureButton->setToolTip(QStringLiteral("Alınan her baytı bir dosyaya yaz"));
-    for (QPushButton* b : {Break, CaptureButton}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedSize(b->fontMetrics().horizontalAdvance(b->text()) + 10, 19);
-    }
+    row->addWidget(CaptureButton);
     // Name above size in the small font: two short lines fit where one long one would not.
     CaptureStatus = new QLabel(Bar);
     CaptureStatus->setObjectName(QStringLiteral("KayitDurumu"));
@@ -159,15 +177,7 @@ void TExtensions::CreateBar() {
     QFont small = CaptureStatus->font();
     small.setPixelSize(9);
     CaptureStatus->setFont(small);
-    row->addWidget(Break);
-    row->addWidget(Reconnect);
-    row->addWidget(CaptureButton);
     row->addWidget(CaptureStatus, 1);
-
-    auto* tap = new TGeometryTap(this, [this] { PlaceBar(); });
-    F.Panel1->installEventFilter(tap);
-    F.CheckBoxSureGoster->installEventFilter(tap);
-    PlaceBar();
 }
 
 // Between the log's caption and "Süre Göster", which moves with the right edge: the bar

@@ -26,6 +26,7 @@
 #include <functional>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class TComPort;
@@ -101,7 +102,10 @@ public:
 private:
     // Extensions.cpp
     void CreateBar();
+    void CreateLineControls(QHBoxLayout* row);
+    void CreateCaptureControls(QHBoxLayout* row);
     QCheckBox* MakeBox(const QString& caption, const QString& tip);
+    QPushButton* MakeButton(const QString& caption, const QString& tip);
     void PlaceBar();
     void ConnectControls();
     void SelectLastPort(const TIniFile& ini);
