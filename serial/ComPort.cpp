@@ -51,6 +51,7 @@ void TComPort::Open() {
     const uint64_t generation = ++FGeneration;
     auto thread = std::make_shared<TCommThread>(MakeDevice(), generation);
     int error = thread->Create(FPortID);
+    FLastOpenError = error;
     if (error != 0 || !thread->HandleValid())
         throw EComError(QStringLiteral("TCOMPORT : cannot open ") + FPortID + u'\r' +
                         SystemErrorText(error));
@@ -130,6 +131,16 @@ void TComPort::SetDTR(bool Status) {
 void TComPort::SetRTS(bool Status) {
     if (FOpen && ComThread)
         ComThread->SetOutputLine(TOutputLine::RTS, Status);
+}
+
+bool TComPort::SetBreak(bool on) {
+    return FOpen && ComThread && ComThread->SetBreak(on);
+}
+
+std::optional<uint32_t> TComPort::ModemStatus() const {
+    if (!FOpen || !ComThread)
+        return std::nullopt;
+    return ComThread->ModemStatus();
 }
 
 void TComPort::CommReceive(uint32_t CharsReceived) {

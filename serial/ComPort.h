@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TCommThread;
 class TSerialDevice;
@@ -55,12 +56,19 @@ public:
     void Open();
     void Close();
     void Send(const QString& Data);
+    // Starts (true) or ends a break on the transmit line; false when the port cannot.
+    bool SetBreak(bool on);
+    // The input lines of the open port (MS_* bits); nothing when closed or when the device
+    // has no modem lines (a pty).
+    std::optional<uint32_t> ModemStatus() const;
     void SetDTR(bool Status);
     void SetRTS(bool Status);
     bool IsOpen() const { return FOpen; }
 
     QString Port() const { return FPortID; }
     void SetPort(const QString& value) { FPortID = value; }
+    // The errno of the last failed Open (0 after a good one).
+    int LastOpenError() const { return FLastOpenError; }
     uint32_t Baud() const { return FBaud; }
     void SetBaud(uint32_t value) { FBaud = value; }
     uint8_t DataBits() const { return FDataBits; }
@@ -128,6 +136,7 @@ private:
     qsizetype FRxSearched = 0;
     // Tells a late "port gone" notice of an earlier opening from the current one.
     uint64_t FGeneration = 0;
+    int FLastOpenError = 0;
     std::array<char, 8193> FRxBuffer{};
     std::array<char, 8092> FTxBuffer{};
 };

@@ -86,6 +86,16 @@ void TCommThread::SetOutputLine(TOutputLine line, bool on) {
         FDevice->SetOutputLine(line, on);
 }
 
+bool TCommThread::SetBreak(bool on) {
+    return FHandleValid && FDevice->SetBreak(on);
+}
+
+std::optional<uint32_t> TCommThread::ModemStatus() {
+    if (!FHandleValid || FDeviceGone)
+        return std::nullopt;
+    return FDevice->ModemStatus();
+}
+
 void TCommThread::Resume(std::function<void()> requestHandOff, std::function<void()> portGone) {
     FRequestHandOff = std::move(requestHandOff);
     FPortGone = std::move(portGone);

@@ -38,6 +38,9 @@ public:
     void SetCommPars(uint32_t ABaudRate, uint8_t AByteSize, uint32_t AParity, TStopBit NStopBits);
     void ClearComm();
     void SetOutputLine(TOutputLine line, bool on);
+    bool SetBreak(bool on);
+    // The input lines now (MS_* bits); nothing when the device cannot tell.
+    std::optional<uint32_t> ModemStatus();
 
     // requestHandOff asks the component's thread to call TakeHandOff soon; portGone tells
     // it that the device went and the worker has ended. Both are called on the worker.

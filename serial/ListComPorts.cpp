@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -113,6 +114,29 @@ void ListComPorts(QStringList* list, const QString& devDir, const QString& sysCl
         if (mayOpen && OpensExclusively(entry.absoluteFilePath()))
             list->append(entry.absoluteFilePath());
     }
+}
+
+void ListDeniedComPorts(QStringList* list, const QString& devDir, const QString& sysClassTty,
+                        const TAccessProbe& accessError) {
+    if (!list)
+        return;
+    const QDir dir(devDir);
+    const TTtyClass ttyClass(sysClassTty);
+    for (const TCandidate& candidate : Candidates(dir)) {
+        const QFileInfo entry(dir.absoluteFilePath(candidate.Name));
+        const QStringList kernelNames = KernelNames(entry);
+        const bool mayOpen = std::all_of(kernelNames.begin(), kernelNames.end(),
+                                         [&](const QString& n) { return ttyClass.MayOpen(n); });
+        if (!mayOpen)
+            continue;
+        const int error = accessError(entry.absoluteFilePath());
+        if (error == EACCES || error == EPERM)
+            list->append(entry.absoluteFilePath());
+    }
+}
+
+int AccessError(const QString& path) {
+    return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0 ? 0 : errno;
 }
 
 void ListComPorts(QStringList* list, const QString& devDir) {

@@ -78,6 +78,8 @@ public:
         // Output still queued would hold close() until it is sent, at a slow rate for
         // seconds; the port is being given up, so it goes.
         tcflush(FFd, TCOFLUSH);
+        // A break still held (the port closed during one) ends with the port.
+        ioctl(FFd, TIOCCBRK);
         if (FHaveSaved)
             RestoreTtySettings(FFd, FSaved);
         ioctl(FFd, TIOCNXCL);
@@ -110,6 +112,8 @@ public:
         int bits = line == TOutputLine::DTR ? TIOCM_DTR : TIOCM_RTS;
         return ioctl(FFd, on ? TIOCMBIS : TIOCMBIC, &bits) == 0;
     }
+
+    bool SetBreak(bool on) override { return ioctl(FFd, on ? TIOCSBRK : TIOCCBRK) == 0; }
 
     std::optional<uint32_t> ModemStatus() override {
         int lines = 0;

@@ -52,6 +52,9 @@ public:
     virtual int BytesWaiting() = 0;
 
     virtual bool SetOutputLine(TOutputLine line, bool on) = 0;
+    // Holds the transmit line in the break state (on) or lets it go; false when the
+    // device cannot.
+    virtual bool SetBreak(bool on) = 0;
     // The input lines as MS_* bits; nothing when the device cannot tell.
     virtual std::optional<uint32_t> ModemStatus() = 0;
     virtual std::optional<TLineCounters> Counters() = 0;

@@ -2,6 +2,7 @@
 // freeze the window for ever.
 
 #include "platform/Exceptions.h"
+#include "window/Extensions.h"
 #include "window/Unit1.h"
 
 #include <QEventLoop>
@@ -74,6 +75,7 @@ QString TForm1::SendHttpRequest(const QString& URL, const QString& Body) {
         throw Exception(
             QStringLiteral("HTTP isteği başarısız: %1: %2").arg(URL, reply->errorString()));
     const QByteArray body = reply->readAll();
+    Extensions->Received(body);
     const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     return DecodeBody(body, contentType);
 }

@@ -1,12 +1,13 @@
 // Opening and closing the chosen port, clearing the log, and the panel layout actions.
 
+#include "log/LogView.h"
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "serial/ComPort.h"
 #include "window/Controls.h"
-#include "log/LogView.h"
+#include "window/Extensions.h"
 #include "window/Unit1.h"
 
 #include <QComboBox>
@@ -36,6 +37,7 @@ void TForm1::CreateComPort() {
     ComPort1->OnPortClose = [this](QObject* sender) {
         Guarded([&] { ComPort1PortClose(sender); });
     };
+    Extensions->PortCreated(ComPort1);
 }
 
 // "Port Ac": the UDP endpoint when "Udp" is chosen, else the serial port with the chosen
@@ -49,6 +51,7 @@ void TForm1::Button3Click(QObject*) {
     try {
         ComPort1->Open();
     } catch (const std::exception&) {
+        Extensions->OpenFailed();
         Dialogs().ShowMessage(QStringLiteral("Hata!, port açılamadı"));
         return;
     }
@@ -96,6 +99,7 @@ void TForm1::ComPort1PortClose(QObject*) {
     Button3->setEnabled(true);
     Button4->setEnabled(false);
     LogLine(QStringLiteral("Port kapandı: cihaz bağlantısı kesildi (%1)").arg(ComPort1->Port()));
+    Extensions->PortLost();
 }
 
 void TForm1::Button6Click(QObject*) {
@@ -109,6 +113,7 @@ void TForm1::Button33Click(QObject*) {
     ComboBox5->clear();
     ComboBox5->addItems(ports);
     ComboBox5->setCurrentIndex(-1);
+    Extensions->PortsListed();
 }
 
 void TForm1::SetPanel1Size(int width, int height) {

@@ -1,9 +1,10 @@
 // The receive log: every chunk that arrives, as text or hex pairs, on a new line or
 // appended, with the response time of the last timed send before the first reply.
 
-#include "platform/CodePage.h"
-#include "window/HexText.h"
 #include "log/LogView.h"
+#include "platform/CodePage.h"
+#include "window/Extensions.h"
+#include "window/HexText.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>
@@ -36,6 +37,7 @@ void TForm1::ComPort1ReceiveCallBack(const QString& Data) {
 }
 
 void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
+    Extensions->Received(bytes);
     sw->Stop();
     if (CheckBoxSureGoster->isChecked() && sureyaz) {
         Memo1->AddLine(QStringLiteral("[%1 msn] ").arg(sw->ElapsedMiliseconds()));

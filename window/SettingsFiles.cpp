@@ -1,11 +1,12 @@
 // Settings.ini (line settings, checksum options, address, port, log font) and Data.ini (send
 // rows, column toggles, display choice, window geometry), both beside the executable.
 
+#include "log/LogView.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
 #include "platform/IniFile.h"
 #include "window/Controls.h"
-#include "log/LogView.h"
+#include "window/Extensions.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>
@@ -112,6 +113,7 @@ void TForm1::LoadSettings() {
         ini.ReadString(Genel, QStringLiteral("YeniSatirEkle"), QStringLiteral("0")) == u"1");
     EditIP->setText(ini.ReadString(Genel, QStringLiteral("Ip"), QStringLiteral("192.168.1.1")));
     Editport->setText(ini.ReadString(Genel, QStringLiteral("port"), QStringLiteral("80")));
+    Extensions->LoadSettings(ini);
 }
 
 // "Kaydet", and the last step of every close.
@@ -129,6 +131,7 @@ void TForm1::Button2Click(QObject*) {
                     Flag(CheckBoxYeniSatiraEkle->isChecked()));
     ini.WriteString(Genel, QStringLiteral("Ip"), EditIP->text());
     ini.WriteString(Genel, QStringLiteral("port"), Editport->text());
+    Extensions->SaveSettings(ini);
     ini.UpdateFile();
 }
 

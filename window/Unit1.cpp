@@ -4,9 +4,10 @@
 #include "window/Unit1.h"
 
 #include "hid/HID_Intf.h"
+#include "log/LogView.h"
 #include "serial/ComPort.h"
 #include "window/Controls.h"
-#include "log/LogView.h"
+#include "window/Extensions.h"
 #include "window/Wiring.h"
 
 #include <QCloseEvent>
@@ -25,6 +26,7 @@ TForm1::TForm1(const QString& exeDir, QWidget* parent) : QWidget(parent), FExeDi
     move(308, 137);
     CreateControls();
     ConnectHandlers();
+    Extensions = new TExtensions(*this);
     SetDialogParent(this);
     FormCreate();
 }

@@ -44,6 +44,7 @@ class TIdTcpClient;
 class TReverseLookup;
 class THttpClient;
 class TIniFile;
+class TExtensions;
 struct THIDReport;
 
 // How received bytes become characters: the serial rule (code = byte) or the ANSI code page.
@@ -91,6 +92,8 @@ public:
     QTcpSocket* ClientSocket1 = nullptr;
     TUdpEndpoint* IdUDPServer1 = nullptr;
     TIdTcpClient* IdTCPClient1 = nullptr;
+    // The tools beside the designed window (not among the owned components).
+    TExtensions* Extensions = nullptr;
 
     // ---- controls (names as designed) ----
     TSplitterBar *Splitter1 = nullptr, *Splitter3 = nullptr, *Splitter2 = nullptr;
@@ -261,6 +264,10 @@ public:
     void UpdateUSBCloseButton();
     // Gives the HID library the two callbacks, which reach this window.
     void RegisterUSBCallBacks();
+
+    // ---- extensions ----
+    bool LogTimestamps = false;
+    bool LogSentData = false;
 
 private:
     // Usb.cpp

@@ -2,11 +2,12 @@
 // library, sending text to it in 64-byte reports, and showing its input reports in the log.
 
 #include "hid/HID_Intf.h"
+#include "log/LogView.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
 #include "window/Controls.h"
-#include "log/LogView.h"
+#include "window/Extensions.h"
 #include "window/Unit1.h"
 
 #include <QCoreApplication>
@@ -188,6 +189,7 @@ void TForm1::USBWrite(const QString& Text) {
 
 void TForm1::HIDReceiveCallBack(const THIDReport& report, uint8_t length) {
     const qsizetype n = std::min(qsizetype(length), ReportDataSize);
+    Extensions->Received(QByteArrayView(reinterpret_cast<const char*>(report.Data), n));
     Memo1->AppendText(
         AnsiCodePage().ToUnicode(QByteArrayView(reinterpret_cast<const char*>(report.Data), n)));
     Memo1->ScrollToEnd();

@@ -70,8 +70,18 @@ public:
         return true;
     }
 
+    bool SetBreak(bool on) override {
+        std::lock_guard lock(FLine->FMutex);
+        if (on && !FLine->FBreak)
+            ++FLine->FBreaks;
+        FLine->FBreak = on;
+        return true;
+    }
+
     std::optional<uint32_t> ModemStatus() override {
         std::lock_guard lock(FLine->FMutex);
+        if (!FLine->FHasModemLines)
+            return std::nullopt;
         return FLine->FInputLines;
     }
 
@@ -207,6 +217,21 @@ bool TFakeSerialLine::Rts() const {
 TLineSettings TFakeSerialLine::Settings() const {
     std::lock_guard lock(FMutex);
     return FSettings;
+}
+
+bool TFakeSerialLine::Breaking() const {
+    std::lock_guard lock(FMutex);
+    return FBreak;
+}
+
+int TFakeSerialLine::BreakCount() const {
+    std::lock_guard lock(FMutex);
+    return FBreaks;
+}
+
+void TFakeSerialLine::SetHasModemLines(bool has) {
+    std::lock_guard lock(FMutex);
+    FHasModemLines = has;
 }
 
 int TFakeSerialLine::PurgeCount() const {

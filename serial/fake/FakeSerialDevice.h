@@ -41,6 +41,11 @@ public:
     bool Rts() const;
     TLineSettings Settings() const;
     int PurgeCount() const;
+    // The break state of the transmit line, and how many breaks were started.
+    bool Breaking() const;
+    int BreakCount() const;
+    // A device without modem lines (as a pty) cannot report them.
+    void SetHasModemLines(bool has);
 
 private:
     friend class TFakeSerialDevice;
@@ -58,6 +63,9 @@ private:
     bool FRts = true;
     TLineSettings FSettings{0, 0, ptNONE, sbONE};
     int FPurges = 0;
+    bool FBreak = false;
+    int FBreaks = 0;
+    bool FHasModemLines = true;
 };
 
 // Makes every TComPort opened from now on use a fake device on this line; nullptr puts

@@ -1,0 +1,6 @@
+# The tools beside the designed window: the capture file, port access and discovery extras,
+# and the extension bar in the real window (serial lines on the fake device and on ptys).
+telyolu_add_test(tst_logcapture SOURCES tst_logcapture.cpp LIBS telyolu_log)
+telyolu_add_test(tst_portaccess SOURCES tst_portaccess.cpp LIBS telyolu_serial telyolu_platform)
+telyolu_add_test(tst_extensions SOURCES tst_extensions.cpp
+  LIBS telyolu_window telyolu_hid_fake telyolu_serial_fake)
