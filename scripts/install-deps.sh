@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl1-mesa-dev qt6-qpa-plugins
   libhidapi-dev libudev-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth socat
+  xvfb xauth socat openbox
 )
 
 missing=()

@@ -38,17 +38,18 @@ void TSplitterBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     FDragging = true;
-    QPoint p = event->globalPosition().toPoint();
-    FLast = FAlign == alLeft ? p.x() : p.y();
+    const QPoint p = event->position().toPoint();
+    FGrab = FAlign == alLeft ? p.x() : p.y();
 }
 
+// The bar follows the pointer where its owner lets it: a pointer beyond the limit moves
+// nothing until it comes back to where the bar stopped.
 void TSplitterBar::mouseMoveEvent(QMouseEvent* event) {
     if (!FDragging)
         return;
-    QPoint p = event->globalPosition().toPoint();
-    int now = FAlign == alLeft ? p.x() : p.y();
-    int delta = now - FLast;
-    FLast = now;
+    const QPoint p = mapToParent(event->position().toPoint());
+    const int wanted = (FAlign == alLeft ? p.x() : p.y()) - FGrab;
+    const int delta = wanted - (FAlign == alLeft ? x() : y());
     if (delta != 0 && OnDrag)
         OnDrag(delta);
 }

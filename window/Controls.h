@@ -33,7 +33,8 @@ public:
     enum TAlign { alTop, alBottom, alLeft };
     TSplitterBar(QWidget* parent, TAlign align);
     TAlign Align() const { return FAlign; }
-    // Called with the pointer movement along the bar's axis while dragging.
+    // Called while dragging with how far the bar should move along its axis to stay under
+    // the pointer; the owner moves it as far as the panels allow.
     std::function<void(int delta)> OnDrag;
 
 protected:
@@ -45,7 +46,7 @@ protected:
 private:
     TAlign FAlign;
     bool FDragging = false;
-    int FLast = 0;
+    int FGrab = 0; // where along the bar the pointer took hold
 };
 
 // A group box of radio buttons with an item index (-1 when none is chosen).

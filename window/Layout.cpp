@@ -1,10 +1,11 @@
 // The window's controls as designed: names, kinds, captions, places, anchors, fonts and
 // states, created in the window's component order.
 
-#include "platform/Anchors.h"
-#include "window/Controls.h"
 #include "log/LogView.h"
 #include "net/NetComponents.h"
+#include "platform/Anchors.h"
+#include "window/Controls.h"
+#include "window/LayoutGeometry.h"
 #include "window/Unit1.h"
 
 #include <QAction>
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int DesignedClientWidth = 824;
 constexpr int DesignedClientHeight = 600;
-constexpr int SplitterSize = 5;
 
 QFont SmallFont(const QWidget* w) {
     QFont f = w->font();
@@ -104,6 +104,7 @@ const TAnchors NONE = akDefault;
 
 void TForm1::CreateControls() {
     resize(DesignedClientWidth, DesignedClientHeight);
+    setMinimumSize(MinClientSize);
     CreateWindowControls();
     CreatePanel1Controls();
     CreatePanel2Controls();
@@ -297,21 +298,24 @@ void TForm1::CreateNonVisualComponents() {
 
 // Lays out the aligned panels and splitters as the original's alignment does: Panel1 at the
 // top, Panel2 at the bottom, Panel3 at the left of what is between, Panel4 filling the rest.
+// Each panel keeps its minimum, so no splitter leaves the window and none is lost from reach.
 void TForm1::AlignPanels() {
     const int w = width();
     const int h = height();
-    const int top = qMax(0, Panel1->height());
-    const int bottom = qMax(0, Panel2->height());
+    const TVerticalFit fit = FitVertical(h, Panel1->height(), Panel2->height());
+    const int top = fit.panel1;
+    const int bottom = fit.panel2;
     Panel1->setGeometry(0, 0, w, top);
-    Splitter1->setGeometry(0, top, w, SplitterSize);
+    Splitter1->setGeometry(0, top, w, SplitterThickness);
     Panel2->setGeometry(0, h - bottom, w, bottom);
-    Splitter3->setGeometry(0, h - bottom - SplitterSize, w, SplitterSize);
-    const int rowTop = top + SplitterSize;
-    const int rowHeight = qMax(0, h - bottom - SplitterSize - rowTop);
-    const int left = qMax(0, Panel3->width());
+    Splitter3->setGeometry(0, h - bottom - SplitterThickness, w, SplitterThickness);
+    const int rowTop = top + SplitterThickness;
+    const int rowHeight = qMax(0, h - bottom - SplitterThickness - rowTop);
+    const int left = FitPanel3Width(w, Panel3->width());
     Panel3->setGeometry(0, rowTop, left, rowHeight);
-    Splitter2->setGeometry(left, rowTop, SplitterSize, rowHeight);
-    Panel4->setGeometry(left + SplitterSize, rowTop, qMax(0, w - left - SplitterSize), rowHeight);
+    Splitter2->setGeometry(left, rowTop, SplitterThickness, rowHeight);
+    Panel4->setGeometry(left + SplitterThickness, rowTop, qMax(0, w - left - SplitterThickness),
+                        rowHeight);
     for (QWidget* parent :
          {static_cast<QWidget*>(this), static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel2),
           static_cast<QWidget*>(Panel3), static_cast<QWidget*>(Panel4)})
