@@ -1,10 +1,15 @@
 #include "window/Controls.h"
 
+#include "window/Style.h"
+
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QVariant>
+#include <limits>
 
 int Tag(const QObject* component) {
     return component->property("Tag").toInt();
@@ -12,6 +17,14 @@ int Tag(const QObject* component) {
 
 void SetTag(QObject* component, int value) {
     component->setProperty("Tag", value);
+}
+
+void HoldAnyLength(QLineEdit* edit) {
+    edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
+int CaptionExtent(const QCheckBox* box) {
+    return IndicatorSize + IndicatorGap + box->fontMetrics().horizontalAdvance(box->text()) + 2;
 }
 
 TPanel::TPanel(QWidget* parent) : QFrame(parent) {

@@ -9,11 +9,21 @@
 #include <functional>
 
 class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
 class QRadioButton;
 
 // The tag number some controls carry for small state (collapse sizes, markers).
 int Tag(const QObject* component);
 void SetTag(QObject* component, int value);
+
+// Edit fields hold any length of text that fits in memory; the toolkit's default cuts what is
+// typed, pasted or set at 32,767 characters without a word.
+void HoldAnyLength(QLineEdit* edit);
+
+// The width a check box needs to show its whole caption in the program's style: the box, the
+// gap and the text, and a pixel each side for the focus mark.
+int CaptionExtent(const QCheckBox* box);
 
 // A panel that reports double-clicks on itself.
 class TPanel : public QFrame {

@@ -5,6 +5,7 @@
 #include "net/NetComponents.h"
 #include "platform/Anchors.h"
 #include "window/Controls.h"
+#include "window/LayoutFocus.h"
 #include "window/LayoutGeometry.h"
 #include "window/Unit1.h"
 
@@ -23,9 +24,12 @@ namespace {
 constexpr int DesignedClientWidth = 824;
 constexpr int DesignedClientHeight = 600;
 
+// At 9 pixels the letters of this face run together; half a pixel between them keeps the
+// small captions readable in the same width.
 QFont SmallFont(const QWidget* w) {
     QFont f = w->font();
     f.setPixelSize(9);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     return f;
 }
 
@@ -62,16 +66,40 @@ QPushButton* MakeButton(TForm1* f, std::vector<QObject*>& o, QWidget* p, const c
     return Make<QPushButton>(f, o, p, name, place, anchors, caption);
 }
 
+// The font is wider than the original's: a caption that needs more than its designed box
+// widens the box away from its anchored edge, and a caption that would run past its parent's
+// edge moves the box in. No other control moves.
+void FitCaption(QCheckBox* box, TAnchors anchors) {
+    const int needed = CaptionExtent(box);
+    QRect g = box->geometry();
+    if (g.width() < needed) {
+        if ((anchors & akRight) && !(anchors & akLeft))
+            g.setLeft(g.right() + 1 - needed);
+        else
+            g.setWidth(needed);
+    }
+    const int overhang = g.left() + needed - 1 - box->parentWidget()->contentsRect().right();
+    if (overhang > 0)
+        g = QRect(g.left() - overhang, g.top(), needed, g.height());
+    if (g != box->geometry()) {
+        box->setGeometry(g);
+        SetAnchors(box, anchors);
+    }
+}
+
 QCheckBox* MakeCheck(TForm1* f, std::vector<QObject*>& o, QWidget* p, const char* name,
                      const QString& caption, QRect place, TAnchors anchors, bool checked = false) {
     auto* c = Make<QCheckBox>(f, o, p, name, place, anchors, caption);
     c->setChecked(checked);
+    FitCaption(c, anchors);
     return c;
 }
 
 QLineEdit* MakeEdit(TForm1* f, std::vector<QObject*>& o, QWidget* p, const char* name,
                     const QString& text, QRect place, TAnchors anchors) {
-    return Make<QLineEdit>(f, o, p, name, place, anchors, text);
+    auto* edit = Make<QLineEdit>(f, o, p, name, place, anchors, text);
+    HoldAnyLength(edit);
+    return edit;
 }
 
 // Labels size themselves to their text, as the original's do, so no caption is clipped.
@@ -320,4 +348,18 @@ void TForm1::AlignPanels() {
          {static_cast<QWidget*>(this), static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel2),
           static_cast<QWidget*>(Panel3), static_cast<QWidget*>(Panel4)})
         ApplyAnchors(parent);
+}
+
+bool TForm1::focusNextPrevChild(bool next) {
+    QWidget* target = NextInTabOrder(this, focusWidget(), next);
+    if (!target)
+        return QWidget::focusNextPrevChild(next);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void TForm1::FocusFirstInSight() {
+    const QList<QWidget*> order = TabOrder(this);
+    if (!order.isEmpty() && !order.contains(focusWidget()))
+        order.front()->setFocus(Qt::OtherFocusReason);
 }

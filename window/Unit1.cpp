@@ -75,6 +75,7 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!FShown) {
         FShown = true;
         Guarded([this] { FormShow(); });
+        FocusFirstInSight();
     }
 }
 

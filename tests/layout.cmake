@@ -1,3 +1,6 @@
+# The style as the user sees it, rendered offscreen.
+telyolu_add_test(tst_layoutstyle SOURCES tst_layoutstyle.cpp LIBS telyolu_window telyolu_hid_fake)
+
 # The window's outer geometry under a real window manager: the test starts its own Xvfb and
 # openbox through support/with-wm.sh, and is skipped (exit 77) where they are not installed.
 add_executable(tst_layoutframe tst_layoutframe.cpp)
