@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -257,6 +258,13 @@ void TForm1::LoadPanelAndLineEnd(const TIniFile& ini) {
 
 // The stored outer size and position, brought into range and applied as the outer geometry.
 void TForm1::LoadWindowGeometry(const TIniFile& ini) {
+    // Without any of the four the window stays where it is (its current values); applying
+    // them would shift it by a frame the window system may not have told yet.
+    const QStringList keys = {QStringLiteral("formWidth"), QStringLiteral("formHeight"),
+                              QStringLiteral("formLeft"), QStringLiteral("formTop")};
+    if (std::none_of(keys.begin(), keys.end(),
+                     [&](const QString& key) { return ini.ValueExists(Durum, key); }))
+        return;
     const QRect outer = OuterGeometry(this);
     const TStoredOuter stored{
         ini.ReadInteger(Durum, QStringLiteral("formLeft"), outer.x()),
