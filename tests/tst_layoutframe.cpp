@@ -91,6 +91,8 @@ private Q_SLOTS:
         WriteOuter(dir.path(), 100, 50, 900, 700);
         auto form = Start(dir.path());
         QVERIFY(form);
+        // Until the frame is known the client stands at the outer rectangle.
+        QTRY_VERIFY_WITH_TIMEOUT(FrameKnown(*form), FrameWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(form->frameGeometry(), QRect(100, 50, 900, 700), FrameWaitMs);
         QVERIFY(form->width() < 900 && form->height() < 700); // the frame took its part
     }
