@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpacerItem>
+#include <QStyle>
 #include <limits>
 
 namespace {
@@ -14,13 +16,20 @@ namespace {
 constexpr int TitlePixelSize = 14;
 constexpr int TitleBarButtons = 110;
 
+// The title as the window manager may get it: where the application has a display name,
+// some platforms add it to every title but its own.
+QString ShownTitle(const QString& title) {
+    const QString name = QGuiApplication::applicationDisplayName();
+    return name.isEmpty() || title == name ? title : title + QStringLiteral(" — ") + name;
+}
+
 } // namespace
 
 int TitleRoom(const QString& title) {
     QFont face = QApplication::font();
     face.setPixelSize(TitlePixelSize);
     face.setBold(true);
-    return QFontMetrics(face).horizontalAdvance(title) + TitleBarButtons;
+    return QFontMetrics(face).horizontalAdvance(ShownTitle(title)) + TitleBarButtons;
 }
 
 std::unique_ptr<QMessageBox> NewMessageBox(QMessageBox::Icon icon, const QString& title,
@@ -44,6 +53,12 @@ std::unique_ptr<QInputDialog> NewInputBox(const QString& caption, const QString&
     box->setTextValue(value);
     if (auto* field = box->findChild<QLineEdit*>())
         field->setMaxLength(std::numeric_limits<int>::max());
-    box->setMinimumWidth(TitleRoom(caption));
+    // The dialog's layout, made when it is first shown, sets the dialog's minimum size from
+    // its contents; the prompt's minimum width is the one it keeps.
+    if (auto* label = box->findChild<QLabel*>()) {
+        const int margins = box->style()->pixelMetric(QStyle::PM_LayoutLeftMargin) +
+                            box->style()->pixelMetric(QStyle::PM_LayoutRightMargin);
+        label->setMinimumWidth(TitleRoom(caption) - margins);
+    }
     return box;
 }

@@ -10,8 +10,9 @@
 class QInputDialog;
 class QWidget;
 
-// The width a window needs for the window manager to show title whole: the text in a bold face
-// larger than the program's, and room for the manager's icon and buttons.
+// The width a window needs for the window manager to show its title whole: the text (with the
+// application's name, where the platform adds it) in a bold face larger than the program's,
+// and room for the manager's icon and buttons.
 int TitleRoom(const QString& title);
 
 std::unique_ptr<QMessageBox> NewMessageBox(QMessageBox::Icon icon, const QString& title,

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyleOptionButton>
 #include <QToolTip>
 
@@ -245,8 +246,11 @@ private Q_SLOTS:
         QVERIFY(BlankColumns(QStringLiteral("listele"), w->Button33->font()) >= 6);
     }
 
-    // The window manager cut the titles of the boxes ("isim at…").
+    // The window manager cut the titles of the boxes ("isim at…u Test": the platform added
+    // the application's name).
     void boxesAreWideEnoughForTheirTitle() {
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Telyolu Test"));
+        auto restore = qScopeGuard([] { QGuiApplication::setApplicationDisplayName(QString()); });
         const auto message = NewMessageBox(QMessageBox::NoIcon, QStringLiteral("Telyolu Test"),
                                            QStringLiteral("Portu girin"), nullptr);
         message->show();
@@ -259,7 +263,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(input.get()));
         QVERIFY(input->width() >= TitleRoom(QStringLiteral("isim ata")));
         QVERIFY(TitleRoom(QStringLiteral("isim ata")) >
-                QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("isim ata")));
+                QFontMetrics(QApplication::font())
+                    .horizontalAdvance(QStringLiteral("isim ata — Telyolu Test")));
         const QString name(40000, u'ğ');
         input->findChild<QLineEdit*>()->setText(name);
         QCOMPARE(input->textValue(), name);
