@@ -218,8 +218,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
         for (QWidget* control :
              {static_cast<QWidget*>(w->Button9), static_cast<QWidget*>(w->CheckBoxTcpClient),
-              static_cast<QWidget*>(w->EditIP), static_cast<QWidget*>(w->ComboBox1)}) {
-            w->Memo1->setFocus();
+              static_cast<QWidget*>(w->EditIP), static_cast<QWidget*>(w->ComboBox1),
+              static_cast<QWidget*>(w->Memo1)}) {
+            w->Button10->setFocus();
             const QImage before = Grab(control);
             control->setFocus();
             QVERIFY(control->hasFocus());

@@ -112,6 +112,8 @@ QLineEdit:disabled, QComboBox:disabled { color: @disabledText; border-color: @du
 QComboBox { combobox-popup: 0; }
 QComboBox QAbstractItemView { color: @text; background: @base; border: 1px solid @gold;
                               selection-color: @onGold; selection-background-color: @gold; outline: 0; }
+TLogView { border: 2px solid @dullFrame; }
+TLogView:focus { border-color: @brightGold; }
 QGroupBox { color: @text; border: 1px solid @dullFrame; margin-top: 6px; }
 QGroupBox::title { subcontrol-origin: margin; left: 6px; color: @gold; }
 QToolTip { color: @text; background: @window; border: 1px solid @gold; }
