@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -62,23 +63,29 @@ private:
         item.parentSize = FParent->size();
     }
 
+    // In 64 bits and brought back into the range a widget can have, so no parent size, however
+    // large, overflows the arithmetic.
     static QRect Placed(const TItem& item, QSize now) {
-        int dw = now.width() - item.parentSize.width();
-        int dh = now.height() - item.parentSize.height();
-        QRect g = item.geometry;
+        const qint64 dw = qint64(now.width()) - item.parentSize.width();
+        const qint64 dh = qint64(now.height()) - item.parentSize.height();
+        const QRect& g = item.geometry;
+        qint64 left = g.left(), top = g.top(), width = g.width(), height = g.height();
         if (item.anchors & akRight) {
             if (item.anchors & akLeft)
-                g.setWidth(qMax(0, g.width() + dw));
+                width = std::max<qint64>(0, width + dw);
             else
-                g.moveLeft(g.left() + dw);
+                left += dw;
         }
         if (item.anchors & akBottom) {
             if (item.anchors & akTop)
-                g.setHeight(qMax(0, g.height() + dh));
+                height = std::max<qint64>(0, height + dh);
             else
-                g.moveTop(g.top() + dh);
+                top += dh;
         }
-        return g;
+        auto fit = [](qint64 v) {
+            return int(std::clamp<qint64>(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        };
+        return QRect(fit(left), fit(top), fit(width), fit(height));
     }
 
     QWidget* FParent;

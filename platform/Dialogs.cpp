@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/Application.h"
+#include "platform/DialogBoxes.h"
 #include "platform/Exceptions.h"
 
 #include <QApplication>
@@ -16,22 +17,17 @@ QPointer<QWidget> dialogParent;
 class TQtDialogs : public TDialogs {
 public:
     void ShowMessage(const QString& text) override {
-        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok,
-                        dialogParent);
-        box.exec();
+        NewMessageBox(QMessageBox::NoIcon, ApplicationTitle(), text, dialogParent)->exec();
     }
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override {
-        bool ok = false;
-        QString answer =
-            QInputDialog::getText(dialogParent, caption, prompt, QLineEdit::Normal, value, &ok);
+        const auto box = NewInputBox(caption, prompt, value, dialogParent);
+        const bool ok = box->exec() == QDialog::Accepted;
         if (ok)
-            value = answer;
+            value = box->textValue();
         return ok;
     }
     void ShowException(const QString& text) override {
-        QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok,
-                        dialogParent);
-        box.exec();
+        NewMessageBox(QMessageBox::Critical, ApplicationTitle(), text, dialogParent)->exec();
     }
 };
 

@@ -12,7 +12,7 @@ declare -A groups=(
   [build]="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
            libqt6opengl6-dev libgl1-mesa-dev libhidapi-dev libudev-dev"
   [run]="qt6-qpa-plugins fonts-dejavu-core fonts-liberation2"
-  [test]="xvfb xauth socat"
+  [test]="xvfb xauth socat openbox"
   [package]="dpkg-dev file appstream desktop-file-utils"
 )
 

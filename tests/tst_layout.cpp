@@ -1,18 +1,29 @@
 // The designed window: every control with its name, kind, parent, caption and place, in the
-// window's component order; anchors on resize; the start-up state.
+// window's component order; anchors on resize; the start-up state. Then what the window
+// keeps whole whatever the user does: captions, long texts, panels behind splitters, a
+// window at its minimum size, stored geometry out of range, and the way Tab goes. The
+// window wears the program's style here, as the user sees it.
 
+#include "tests/support/PtyPair.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/WindowPort.h"
 #include "window/Controls.h"
+#include "window/LayoutFocus.h"
+#include "window/LayoutGeometry.h"
+#include "window/Style.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <set>
 
 namespace {
 
@@ -138,11 +149,79 @@ QString CaptionOf(const QObject* c) {
     return QString();
 }
 
+// Sibling controls of the designed window whose rectangles meet, as "A/B" in component order.
+std::set<QString> Overlaps(const TForm1& form) {
+    std::vector<QWidget*> controls;
+    for (size_t i = 0; i < std::size(Designed); ++i)
+        if (auto* w = qobject_cast<QWidget*>(form.Components()[i]); w && w->isVisible())
+            controls.push_back(w);
+    std::set<QString> found;
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            if (controls[i]->parentWidget() == controls[j]->parentWidget() &&
+                controls[i]->geometry().intersects(controls[j]->geometry()))
+                found.insert(controls[i]->objectName() + u'/' + controls[j]->objectName());
+    return found;
+}
+
+// Where the designed places themselves meet (a pixel or two, and "İp" inside its field).
+const std::set<QString> DesignedOverlaps = {
+    "ComboBox4/Edit4",
+    "Label10/EditIP",
+    "ButtonCevir/ReportIdEdit",
+    "CheckBoxTimerGoster/CheckBoxHexGoster",
+    "CheckBoxTimerY/CheckBoxHexY",
+};
+
+// Drags a splitter by the mouse from its middle to delta pixels along its axis, and lets go.
+void Drag(TSplitterBar* bar, int delta) {
+    const QPoint from = bar->rect().center();
+    const QPoint to =
+        from + (bar->Align() == TSplitterBar::alLeft ? QPoint(delta, 0) : QPoint(0, delta));
+    auto send = [bar](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, bar->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(bar, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// The panels keep their minimum and every splitter lies inside the client area.
+void VerifyPanelsInReach(const TForm1& w) {
+    for (const TSplitterBar* bar : {w.Splitter1, w.Splitter2, w.Splitter3})
+        QVERIFY2(w.rect().contains(bar->geometry()), qPrintable(bar->objectName()));
+    QVERIFY(w.Panel1->height() >= MinPanel1Height);
+    QVERIFY(w.Panel3->height() >= MinRowAreaHeight);
+    QVERIFY(w.Panel2->height() >= MinPanel2Height);
+    QVERIFY(w.Panel3->width() >= MinPanel3Width);
+    QVERIFY(w.Panel4->width() >= MinPanel4Width);
+    QCOMPARE(w.Panel2->geometry().bottom(), w.height() - 1);
+    QCOMPARE(w.Panel4->geometry().right(), w.width() - 1);
+}
+
+QByteArray DataIni(const QString& durum) {
+    return ("[Durum]\r\n" + durum).toUtf8();
+}
+
+QStringList Names(const QList<QWidget*>& widgets) {
+    QStringList names;
+    for (const QWidget* w : widgets)
+        names << (w->objectName().isEmpty() ? static_cast<const QAbstractButton*>(w)->text()
+                                            : w->objectName());
+    return names;
+}
+
 } // namespace
 
 class TestLayout : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() {
+        QApplication::setFont(TForm1::DesignedFont());
+        ApplyDarkGoldStyle(*qApp);
+    }
+
     void everyDesignedControlInOrder() {
         TWindowFixture w;
         const auto& order = w->Components();
@@ -157,10 +236,18 @@ private Q_SLOTS:
             QCOMPARE(widget->parentWidget()->objectName(), QString::fromLatin1(d.parent));
             if (d.caption)
                 QCOMPARE(CaptionOf(c), QString::fromUtf8(d.caption));
-            if (qobject_cast<QLabel*>(c))
+            if (qobject_cast<QLabel*>(c)) {
                 QCOMPARE(widget->pos(), d.place.topLeft()); // labels size to their text
-            else
+            } else if (qobject_cast<QCheckBox*>(c)) {
+                // Boxes widen to their caption and stay inside their parent.
+                QCOMPARE(widget->y(), d.place.y());
+                QCOMPARE(widget->height(), d.place.height());
+                QVERIFY2(widget->geometry().contains(
+                             d.place.intersected(widget->parentWidget()->contentsRect())),
+                         d.name);
+            } else {
                 QCOMPARE(widget->geometry(), d.place);
+            }
             QCOMPARE(w->FindComponent(QString::fromLatin1(d.name).toLower()), c);
         }
         QStringList rest;
@@ -205,6 +292,258 @@ private Q_SLOTS:
         QCOMPARE(w->ButtonYGonder->geometry(), QRect(524, 172, 44, 25));
         // The spare lines stay the same distance below the bottom edge.
         QCOMPARE(w->Edit5->geometry(), QRect(8, 721, 725, 21));
+    }
+
+    // ---- captions, minimum size, splitters ----
+
+    // The font is wider than the original's: every caption shows whole at the designed size,
+    // and no box that widened to fit covers another control.
+    void captionsShowWholeAtTheDesignedSize() {
+        TWindowFixture w;
+        for (size_t i = 0; i < std::size(Designed); ++i) {
+            auto* c = qobject_cast<QWidget*>(w->Components()[i]);
+            const QRect inside = c->parentWidget()->contentsRect();
+            int extent = -1;
+            if (auto* box = qobject_cast<QCheckBox*>(c))
+                extent = CaptionExtent(box);
+            else if (auto* label = qobject_cast<QLabel*>(c))
+                extent = label->fontMetrics().horizontalAdvance(label->text());
+            if (extent < 0)
+                continue;
+            QVERIFY2(c->width() >= extent, Designed[i].name);
+            QVERIFY2(c->x() >= inside.left() && c->x() + extent - 1 <= inside.right(),
+                     Designed[i].name);
+        }
+        QCOMPARE(Overlaps(*w), DesignedOverlaps);
+    }
+
+    void minimumSizeBringsNoNewOverlap() {
+        TWindowFixture w;
+        QCOMPARE(w->minimumSize(), MinClientSize);
+        w->resize(1, 1);
+        QCOMPARE(w->size(), MinClientSize);
+        const std::set<QString> found = Overlaps(*w);
+        for (const QString& pair : found)
+            QVERIFY2(DesignedOverlaps.count(pair), qPrintable(pair));
+        VerifyPanelsInReach(*w);
+        QVERIFY(w->Panel3->height() >= MinRowAreaHeight); // the receive panel gave way
+        // The width is the least at which the control panel's anchors keep the CSum group
+        // off the "Tcp Server " box.
+        w->setMinimumSize(0, 0);
+        w->resize(MinClientSize.width() - 1, MinClientSize.height());
+        QVERIFY(Overlaps(*w).count(QStringLiteral("GroupBox1/CheckBoxTcpServer")));
+    }
+
+    void splittersStayInsideTheWindow_data() {
+        QTest::addColumn<QString>("splitter");
+        QTest::addColumn<int>("delta");
+        for (const char* name : {"Splitter1", "Splitter2", "Splitter3"})
+            for (int delta : {-5000, 5000})
+                QTest::addRow("%s by %d", name, delta) << QString::fromLatin1(name) << delta;
+    }
+
+    void splittersStayInsideTheWindow() {
+        QFETCH(QString, splitter);
+        QFETCH(int, delta);
+        TWindowFixture w;
+        auto* bar = w->findChild<TSplitterBar*>(splitter);
+        const QRect start = bar->geometry();
+        Drag(bar, delta);
+        VerifyPanelsInReach(*w);
+        QVERIFY(bar->geometry() != start);
+        // The bar follows the pointer back from where it stopped, and can be grabbed again.
+        Drag(bar, 0);
+        Drag(bar, -delta);
+        QVERIFY(bar->geometry() != start);
+        const QRect stopped = bar->geometry();
+        Drag(bar, (bar->Align() == TSplitterBar::alLeft ? start.x() - stopped.x()
+                                                        : start.y() - stopped.y()));
+        QCOMPARE(bar->geometry(), start);
+    }
+
+    // A stored receive panel taller than the window would hide the rows and the control panel.
+    void storedPanelHeightIsKeptInsideTheWindow() {
+        TWindowFixture w([](const QString& dir) {
+            TWindowFixture::WriteFile(dir, "Data.ini",
+                                      DataIni("panel1Width=100000\r\npanel1Height=100000\r\n"));
+        });
+        VerifyPanelsInReach(*w);
+        QCOMPARE(w->Panel1->width(), w->width());
+        QCOMPARE(w->Panel3->height(), MinRowAreaHeight);
+        w->Panel1DblClick(w->Panel1);
+        VerifyPanelsInReach(*w);
+    }
+
+    // Sizes and places from Data.ini that no screen can show: the window comes up between its
+    // minimum and the screen, reachable, its panels inside; in range, exactly as stored.
+    void storedGeometryIsBroughtIntoRange_data() {
+        QTest::addColumn<QString>("durum");
+        QTest::addColumn<QRect>("expected"); // the outer rectangle; empty: only in range
+        QTest::newRow("in range") << "formWidth=900\r\nformHeight=700\r\nformLeft=20\r\n"
+                                     "formTop=30\r\n"
+                                  << QRect(20, 30, 900, 700);
+        QTest::newRow("huge") << "formWidth=100000\r\nformHeight=100000\r\n" << QRect();
+        QTest::newRow("zero") << "formWidth=0\r\nformHeight=0\r\n" << QRect();
+        QTest::newRow("negative") << "formWidth=-20\r\nformHeight=-1\r\n" << QRect();
+        QTest::newRow("largest") << "formWidth=2147483647\r\nformHeight=2147483647\r\n"
+                                    "formLeft=2147483647\r\nformTop=2147483647\r\n"
+                                    "panel1Width=2147483647\r\npanel1Height=2147483647\r\n"
+                                 << QRect();
+        QTest::newRow("smallest") << "formWidth=-2147483648\r\nformHeight=-2147483648\r\n"
+                                     "formLeft=-2147483648\r\nformTop=-2147483648\r\n"
+                                     "panel1Width=-2147483648\r\npanel1Height=-2147483648\r\n"
+                                  << QRect();
+    }
+
+    void storedGeometryIsBroughtIntoRange() {
+        QFETCH(QString, durum);
+        QFETCH(QRect, expected);
+        TWindowFixture w([&](const QString& dir) {
+            TWindowFixture::WriteFile(dir, "Data.ini", DataIni(durum));
+        });
+        const QRect screen = w->screen()->availableGeometry();
+        const QRect outer = w->frameGeometry();
+        if (!expected.isEmpty())
+            QCOMPARE(outer, expected);
+        QVERIFY(w->width() >= MinClientSize.width() && w->height() >= MinClientSize.height());
+        QVERIFY(outer.width() <= screen.width() && outer.height() <= screen.height());
+        QVERIFY(screen.contains(outer.topLeft()) || screen.intersects(outer));
+        VerifyPanelsInReach(*w);
+    }
+
+    // The rule itself, with more than one screen: what is in reach stays as stored.
+    void reachableOuterRect_data() {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<QRect>("expected");
+        // Two screens side by side, the second taller; a task bar at the top of the first.
+        QTest::newRow("on the first") << QRect(100, 100, 900, 700) << QRect(100, 100, 900, 700);
+        QTest::newRow("on the second") << QRect(1500, 900, 900, 700) << QRect(1500, 900, 900, 700);
+        QTest::newRow("across both") << QRect(1000, 50, 900, 700) << QRect(1000, 50, 900, 700);
+        QTest::newRow("under the task bar") << QRect(100, 10, 900, 700) << QRect(100, 30, 900, 700);
+        QTest::newRow("below the first, beside the second")
+            << QRect(100, 1100, 900, 700) << QRect(100, 1000, 900, 700);
+        QTest::newRow("far left") << QRect(-5000, 200, 900, 700) << QRect(-800, 200, 900, 700);
+        QTest::newRow("too big for the first")
+            << QRect(0, 30, 3000, 3000) << QRect(0, 30, 1280, 994);
+        QTest::newRow("too small") << QRect(10, 40, 5, 5) << QRect(10, 40, 830, 320);
+    }
+
+    void reachableOuterRect() {
+        QFETCH(QRect, stored);
+        QFETCH(QRect, expected);
+        const QList<QRect> screens = {QRect(0, 30, 1280, 994), QRect(1280, 0, 1920, 1200)};
+        QCOMPARE(ReachableOuterRect(stored.x(), stored.y(), stored.width(), stored.height(),
+                                    QSize(830, 320), screens, 24),
+                 expected);
+    }
+
+    // ---- long texts ----
+
+    // The toolkit's edit fields cut at 32,767 characters unless told otherwise.
+    void editFieldsHoldAnyLength() {
+        TWindowFixture w;
+        w->ButtonEkle1Click(w->ButtonEkle1);
+        w->ButtonEkle1Click(w->ButtonEkle2);
+        const QString megabyte(1 << 20, u'ş');
+        int fields = 0;
+        for (QObject* c : w->Components())
+            if (auto* edit = qobject_cast<QLineEdit*>(c)) {
+                const QSignalBlocker quiet(edit); // an interval field would refuse the text
+                edit->setText(megabyte);
+                QVERIFY2(edit->text() == megabyte, qPrintable(edit->objectName()));
+                edit->clear();
+                ++fields;
+            }
+        QCOMPARE(fields, 15 + 2 * 2); // the designed fields and two rows
+    }
+
+    void longRowSurvivesDataIni() {
+        const QString row = QString(1 << 20, u'A') + QStringLiteral(" ü\r\nson ");
+        QTemporaryDir dir;
+        {
+            TForm1 form(dir.path());
+            form.show();
+            form.ButtonEkle1Click(form.ButtonEkle1);
+            form.Find<QLineEdit>(QStringLiteral("EditXData0"))->setText(row);
+            form.EditYData->setText(row);
+            form.close();
+        }
+        TForm1 form(dir.path());
+        form.show();
+        QCOMPARE(form.Find<QLineEdit>(QStringLiteral("EditXData0"))->text(), row);
+        QCOMPARE(form.EditYData->text(), row);
+    }
+
+    void cevirConvertsLongTextsWhole() {
+        TWindowFixture w;
+        QString text;
+        for (int i = 0; i < 11000; ++i)
+            text += QChar(u'a' + i % 26);
+        w->EditCevirilecekData->setText(text);
+        w->ButtonCevir->click();
+        QCOMPARE(w->EditCevrilenData->text(), TextToHexText(text));
+        QCOMPARE(w->Edit4->text(), TextToHexText(text));
+        QCOMPARE(HexTextToText(w->Edit4->text()), text);
+    }
+
+    // ---- keyboard ----
+
+    void tabFollowsTheLayout() {
+        TWindowFixture w;
+        QApplication::setActiveWindow(w.Form.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->CheckBoxSureGoster));
+        const QStringList expected = {
+            // Panel1
+            "CheckBoxSureGoster", "CheckBoxYeniSatiraEkle", "Memo1",
+            // Panel3, then Panel4: the header, then the row
+            "BitBtn2", "CheckBoxTimerGoster", "CheckBoxHexGoster", "CheckBoxCRLFGoster",
+            "CheckBoxCsumGoster", "ButtonEkle1", "EditXData", "CheckBoxXTimer", "EditXTimer",
+            "CheckBoxXHex", "ButtonXCRLF", "ButtonXCSUM", "ButtonXGonder", "BitBtn3",
+            "CheckBoxTimerY", "CheckBoxHexY", "CheckBoxCrlfY", "CheckBoxCsumY", "ButtonEkle2",
+            "EditYData", "CheckBoxYTimer", "EditYTimer", "CheckBoxYHex", "ButtonYCRLF",
+            "ButtonYCSUM", "ButtonYGonder",
+            // Panel2, line by line; the CSum group where it stands, its radio groups one stop
+            "BitBtn1", "ComboBox5", "Button33", "CheckBoxTcpClient", "EditIP", "Editport",
+            "CheckBoxAlmaHexString", "CheckBoxGonderSonrasiSatirEkle", "Button6", "ComboBox1",
+            "CheckBoxIdTcp", "CheckBoxHttpRequest", "CheckBoxTcpServer", "Edit2", "EditCRLF",
+            "1. den itibaren", "Birleşik", "Button2", "ScanBut", "ComboBox2", "CheckBoxHexStr2",
+            "ReportIdEdit", "Button3", "OpenBut", "NumberBox", "ComboBox3", "EditCevirilecekData",
+            "ButtonCevir", "CloseButton", "ComboBox4", "EditCevrilenData", "Edit4", "CheckBox13",
+            "Button17", "Button10", "Button9"};
+        QList<QWidget*> visited;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            visited << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(Names(visited), expected);
+        QCOMPARE(QApplication::focusWidget(), visited.front()); // round again
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), visited.back());
+        // A row added on a panel joins where it stands; a hidden column drops out.
+        w->ButtonEkle1Click(w->ButtonEkle1);
+        w->CheckBoxTimerGoster->setChecked(false);
+        const QStringList now = Names(TabOrder(w.Form.get()));
+        const qsizetype row = now.indexOf("EditXData0");
+        QVERIFY(row > now.indexOf("ButtonEkle1") && row < now.indexOf("EditXData"));
+        QVERIFY(!now.contains("EditXTimer") && !now.contains("CheckBoxXTimer0"));
+    }
+
+    // An unplugged adapter disables "Port Kapat": its focus goes to "Port Ac", any other
+    // stays where the user left it.
+    void unplugLeavesTheFocusInPlace() {
+        TWindowFixture w;
+        QApplication::setActiveWindow(w.Form.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
+        for (QWidget* userFocus :
+             {static_cast<QWidget*>(w->EditXData), static_cast<QWidget*>(w->Button4)}) {
+            TPtyPair pty;
+            QVERIFY(OpenPortOnPty(*w, pty));
+            userFocus->setFocus();
+            pty.CloseMaster();
+            QTRY_VERIFY(!w->SerialPortOpen);
+            QCOMPARE(QApplication::focusWidget(), userFocus == w->Button4 ? w->Button3 : userFocus);
+        }
     }
 };
 

@@ -1,10 +1,15 @@
 #include "window/Controls.h"
 
+#include "window/Style.h"
+
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QVariant>
+#include <limits>
 
 int Tag(const QObject* component) {
     return component->property("Tag").toInt();
@@ -12,6 +17,14 @@ int Tag(const QObject* component) {
 
 void SetTag(QObject* component, int value) {
     component->setProperty("Tag", value);
+}
+
+void HoldAnyLength(QLineEdit* edit) {
+    edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
+int CaptionExtent(const QCheckBox* box) {
+    return IndicatorSize + IndicatorGap + box->fontMetrics().horizontalAdvance(box->text()) + 2;
 }
 
 TPanel::TPanel(QWidget* parent) : QFrame(parent) {
@@ -38,17 +51,18 @@ void TSplitterBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     FDragging = true;
-    QPoint p = event->globalPosition().toPoint();
-    FLast = FAlign == alLeft ? p.x() : p.y();
+    const QPoint p = event->position().toPoint();
+    FGrab = FAlign == alLeft ? p.x() : p.y();
 }
 
+// The bar follows the pointer where its owner lets it: a pointer beyond the limit moves
+// nothing until it comes back to where the bar stopped.
 void TSplitterBar::mouseMoveEvent(QMouseEvent* event) {
     if (!FDragging)
         return;
-    QPoint p = event->globalPosition().toPoint();
-    int now = FAlign == alLeft ? p.x() : p.y();
-    int delta = now - FLast;
-    FLast = now;
+    const QPoint p = mapToParent(event->position().toPoint());
+    const int wanted = (FAlign == alLeft ? p.x() : p.y()) - FGrab;
+    const int delta = wanted - (FAlign == alLeft ? x() : y());
     if (delta != 0 && OnDrag)
         OnDrag(delta);
 }

@@ -9,11 +9,21 @@
 #include <functional>
 
 class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
 class QRadioButton;
 
 // The tag number some controls carry for small state (collapse sizes, markers).
 int Tag(const QObject* component);
 void SetTag(QObject* component, int value);
+
+// Edit fields hold any length of text that fits in memory; the toolkit's default cuts what is
+// typed, pasted or set at 32,767 characters without a word.
+void HoldAnyLength(QLineEdit* edit);
+
+// The width a check box needs to show its whole caption in the program's style: the box, the
+// gap and the text, and a pixel each side for the focus mark.
+int CaptionExtent(const QCheckBox* box);
 
 // A panel that reports double-clicks on itself.
 class TPanel : public QFrame {
@@ -33,7 +43,8 @@ public:
     enum TAlign { alTop, alBottom, alLeft };
     TSplitterBar(QWidget* parent, TAlign align);
     TAlign Align() const { return FAlign; }
-    // Called with the pointer movement along the bar's axis while dragging.
+    // Called while dragging with how far the bar should move along its axis to stay under
+    // the pointer; the owner moves it as far as the panels allow.
     std::function<void(int delta)> OnDrag;
 
 protected:
@@ -45,7 +56,7 @@ protected:
 private:
     TAlign FAlign;
     bool FDragging = false;
-    int FLast = 0;
+    int FGrab = 0; // where along the bar the pointer took hold
 };
 
 // A group box of radio buttons with an item index (-1 when none is chosen).

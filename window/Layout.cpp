@@ -1,10 +1,12 @@
 // The window's controls as designed: names, kinds, captions, places, anchors, fonts and
 // states, created in the window's component order.
 
-#include "platform/Anchors.h"
-#include "window/Controls.h"
 #include "log/LogView.h"
 #include "net/NetComponents.h"
+#include "platform/Anchors.h"
+#include "window/Controls.h"
+#include "window/LayoutFocus.h"
+#include "window/LayoutGeometry.h"
 #include "window/Unit1.h"
 
 #include <QAction>
@@ -21,11 +23,13 @@ namespace {
 
 constexpr int DesignedClientWidth = 824;
 constexpr int DesignedClientHeight = 600;
-constexpr int SplitterSize = 5;
 
+// At 9 pixels the letters of this face run together; half a pixel between them keeps the
+// small captions readable in the same width.
 QFont SmallFont(const QWidget* w) {
     QFont f = w->font();
     f.setPixelSize(9);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     return f;
 }
 
@@ -62,16 +66,40 @@ QPushButton* MakeButton(TForm1* f, std::vector<QObject*>& o, QWidget* p, const c
     return Make<QPushButton>(f, o, p, name, place, anchors, caption);
 }
 
+// The font is wider than the original's: a caption that needs more than its designed box
+// widens the box away from its anchored edge, and a caption that would run past its parent's
+// edge moves the box in. No other control moves.
+void FitCaption(QCheckBox* box, TAnchors anchors) {
+    const int needed = CaptionExtent(box);
+    QRect g = box->geometry();
+    if (g.width() < needed) {
+        if ((anchors & akRight) && !(anchors & akLeft))
+            g.setLeft(g.right() + 1 - needed);
+        else
+            g.setWidth(needed);
+    }
+    const int overhang = g.left() + needed - 1 - box->parentWidget()->contentsRect().right();
+    if (overhang > 0)
+        g = QRect(g.left() - overhang, g.top(), needed, g.height());
+    if (g != box->geometry()) {
+        box->setGeometry(g);
+        SetAnchors(box, anchors);
+    }
+}
+
 QCheckBox* MakeCheck(TForm1* f, std::vector<QObject*>& o, QWidget* p, const char* name,
                      const QString& caption, QRect place, TAnchors anchors, bool checked = false) {
     auto* c = Make<QCheckBox>(f, o, p, name, place, anchors, caption);
     c->setChecked(checked);
+    FitCaption(c, anchors);
     return c;
 }
 
 QLineEdit* MakeEdit(TForm1* f, std::vector<QObject*>& o, QWidget* p, const char* name,
                     const QString& text, QRect place, TAnchors anchors) {
-    return Make<QLineEdit>(f, o, p, name, place, anchors, text);
+    auto* edit = Make<QLineEdit>(f, o, p, name, place, anchors, text);
+    HoldAnyLength(edit);
+    return edit;
 }
 
 // Labels size themselves to their text, as the original's do, so no caption is clipped.
@@ -104,6 +132,7 @@ const TAnchors NONE = akDefault;
 
 void TForm1::CreateControls() {
     resize(DesignedClientWidth, DesignedClientHeight);
+    setMinimumSize(MinClientSize);
     CreateWindowControls();
     CreatePanel1Controls();
     CreatePanel2Controls();
@@ -297,23 +326,40 @@ void TForm1::CreateNonVisualComponents() {
 
 // Lays out the aligned panels and splitters as the original's alignment does: Panel1 at the
 // top, Panel2 at the bottom, Panel3 at the left of what is between, Panel4 filling the rest.
+// Each panel keeps its minimum, so no splitter leaves the window and none is lost from reach.
 void TForm1::AlignPanels() {
     const int w = width();
     const int h = height();
-    const int top = qMax(0, Panel1->height());
-    const int bottom = qMax(0, Panel2->height());
+    const TVerticalFit fit = FitVertical(h, Panel1->height(), Panel2->height());
+    const int top = fit.panel1;
+    const int bottom = fit.panel2;
     Panel1->setGeometry(0, 0, w, top);
-    Splitter1->setGeometry(0, top, w, SplitterSize);
+    Splitter1->setGeometry(0, top, w, SplitterThickness);
     Panel2->setGeometry(0, h - bottom, w, bottom);
-    Splitter3->setGeometry(0, h - bottom - SplitterSize, w, SplitterSize);
-    const int rowTop = top + SplitterSize;
-    const int rowHeight = qMax(0, h - bottom - SplitterSize - rowTop);
-    const int left = qMax(0, Panel3->width());
+    Splitter3->setGeometry(0, h - bottom - SplitterThickness, w, SplitterThickness);
+    const int rowTop = top + SplitterThickness;
+    const int rowHeight = qMax(0, h - bottom - SplitterThickness - rowTop);
+    const int left = FitPanel3Width(w, Panel3->width());
     Panel3->setGeometry(0, rowTop, left, rowHeight);
-    Splitter2->setGeometry(left, rowTop, SplitterSize, rowHeight);
-    Panel4->setGeometry(left + SplitterSize, rowTop, qMax(0, w - left - SplitterSize), rowHeight);
+    Splitter2->setGeometry(left, rowTop, SplitterThickness, rowHeight);
+    Panel4->setGeometry(left + SplitterThickness, rowTop, qMax(0, w - left - SplitterThickness),
+                        rowHeight);
     for (QWidget* parent :
          {static_cast<QWidget*>(this), static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel2),
           static_cast<QWidget*>(Panel3), static_cast<QWidget*>(Panel4)})
         ApplyAnchors(parent);
+}
+
+bool TForm1::focusNextPrevChild(bool next) {
+    QWidget* target = NextInTabOrder(this, focusWidget(), next);
+    if (!target)
+        return QWidget::focusNextPrevChild(next);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void TForm1::FocusFirstInSight() {
+    const QList<QWidget*> order = TabOrder(this);
+    if (!order.isEmpty() && !order.contains(focusWidget()))
+        order.front()->setFocus(Qt::OtherFocusReason);
 }

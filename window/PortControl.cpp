@@ -97,6 +97,10 @@ void TForm1::ComPort1PortClose(QObject*) {
         return;
     SerialPortOpen = false;
     Button3->setEnabled(true);
+    // "Port Kapat" goes out of use: its focus goes to "Port Ac", as after a press on it;
+    // a focus elsewhere stays where the user left it.
+    if (Button4->hasFocus() || focusWidget() == Button4)
+        Button3->setFocus();
     Button4->setEnabled(false);
     LogLine(QStringLiteral("Port kapandı: cihaz bağlantısı kesildi (%1)").arg(ComPort1->Port()));
     Extensions->PortLost();

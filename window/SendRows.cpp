@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr int RowStep = 25;
 template <class T>
 T* NewRowMember(std::vector<QObject*>& order, const QWidget* tpl, const QString& name, int lift) {
     T* w = new T(tpl->parentWidget());
+    if constexpr (std::is_same_v<T, QLineEdit>)
+        HoldAnyLength(w);
     w->setObjectName(name);
     w->setGeometry(tpl->x(), tpl->y() - lift, tpl->width(), tpl->height());
     SetAnchors(w, Anchors(tpl));

@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "window/Controls.h"
 #include "window/Extensions.h"
+#include "window/LayoutFrame.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -213,7 +215,7 @@ void TForm1::SaveData() {
         ini.WriteString(Durum, QString::fromLatin1(t.key), Flag((this->*t.box)->isChecked()));
     ini.WriteInteger(Durum, QStringLiteral("panel1Width"), Panel1->width());
     ini.WriteInteger(Durum, QStringLiteral("panel1Height"), Panel1->height());
-    const QRect frame = frameGeometry();
+    const QRect frame = OuterGeometry(this);
     ini.WriteInteger(Durum, QStringLiteral("formWidth"), frame.width());
     ini.WriteInteger(Durum, QStringLiteral("formHeight"), frame.height());
     ini.WriteInteger(Durum, QStringLiteral("formLeft"), frame.x());
@@ -257,15 +259,22 @@ void TForm1::LoadPanelAndLineEnd(const TIniFile& ini) {
         SetPanel1Size(Panel1->width(), height);
 }
 
-// The stored outer size and position, in that order.
+// The stored outer size and position, brought into range and applied as the outer geometry.
 void TForm1::LoadWindowGeometry(const TIniFile& ini) {
-    const QRect frame = frameGeometry();
-    const QSize border = frame.size() - size();
-    const int w = ini.ReadInteger(Durum, QStringLiteral("formWidth"), frame.width());
-    const int h = ini.ReadInteger(Durum, QStringLiteral("formHeight"), frame.height());
-    const int left = ini.ReadInteger(Durum, QStringLiteral("formLeft"), frame.x());
-    const int top = ini.ReadInteger(Durum, QStringLiteral("formTop"), frame.y());
-    resize(qMax(1, w - border.width()), qMax(1, h - border.height()));
+    // Without any of the four the window stays where it is (its current values); applying
+    // them would shift it by a frame the window system may not have told yet.
+    const QStringList keys = {QStringLiteral("formWidth"), QStringLiteral("formHeight"),
+                              QStringLiteral("formLeft"), QStringLiteral("formTop")};
+    if (std::none_of(keys.begin(), keys.end(),
+                     [&](const QString& key) { return ini.ValueExists(Durum, key); }))
+        return;
+    const QRect outer = OuterGeometry(this);
+    const TStoredOuter stored{
+        ini.ReadInteger(Durum, QStringLiteral("formLeft"), outer.x()),
+        ini.ReadInteger(Durum, QStringLiteral("formTop"), outer.y()),
+        ini.ReadInteger(Durum, QStringLiteral("formWidth"), outer.width()),
+        ini.ReadInteger(Durum, QStringLiteral("formHeight"), outer.height()),
+    };
+    ApplyOuterGeometry(this, stored, minimumSize());
     AlignPanels();
-    move(left, top);
 }

@@ -77,6 +77,7 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!FShown) {
         FShown = true;
         Guarded([this] { FormShow(); });
+        FocusFirstInSight();
     }
 }
 

@@ -282,6 +282,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab follow the layout (Layout.cpp).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class TSendGuard;
@@ -296,6 +298,8 @@ private:
     void ConnectHandlers();
     void Own(QObject* component);
     void AlignPanels();
+    // At the first showing: the focus on the first control in sight, not on a spare one.
+    void FocusFirstInSight();
     // PortControl.cpp
     void CreateComPort();
     void ApplyLineSettings();
