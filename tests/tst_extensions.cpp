@@ -23,6 +23,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -107,7 +108,7 @@ private Q_SLOTS:
                                           w->Memo1};
         for (int width : {824, 1280, 640, 400, 150}) {
             w->resize(width, 600);
-            QTRY_COMPARE(w->width(), width);
+            QTRY_COMPARE(w->width(), std::max(width, w->minimumWidth()));
             const QRect bar = x.Bar->isVisible() ? x.Bar->geometry() : QRect();
             for (QWidget* d : designed)
                 QVERIFY2(!bar.intersects(d->geometry()),

@@ -139,6 +139,8 @@ private Q_SLOTS:
             const QImage image = Grab(view->viewport());
             for (int row = 0; row < list->count(); ++row) {
                 const QRect item = view->visualRect(list->model()->index(row, 0));
+                if (!image.rect().contains(item))
+                    continue; // scrolled out of the open list
                 QVERIFY2(RenderedContrast(image, item.intersected(image.rect())) >= MinTextContrast,
                          qPrintable(list->itemText(row)));
             }
