@@ -1,5 +1,6 @@
 #include "log/LogView.h"
 
+#include "log/LogRows.h"
 #include "log/LogStore.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@ constexpr int kRefreshMs = 16;
 constexpr int kAutoScrollMs = 50;
 // Scroll bars count in int; beyond this many rows one bar step stands for several rows.
 constexpr qint64 kBarLimit = qint64(1) << 30;
+// Lines counted per turn of the event loop while rows are re-counted after a resize.
+constexpr qsizetype kCountSliceLines = 1 << 16;
 // Double-click word search stops after this many characters either way.
 constexpr qsizetype kWordScanLimit = 1 << 16;
 
@@ -58,12 +61,14 @@ struct TLogView::TPrivate {
     bool dragging = false;
     QPoint dragPoint;
     QTimer refreshTimer;
+    QTimer countTimer;
     QTimer autoScrollTimer;
 
     void ContentChanged();
     void Refresh();
     void UpdateMetrics();
     void Relayout();
+    void CountRows();
 
     int VisibleRows() const;
     qsizetype ColumnsForWidth() const;
@@ -99,6 +104,7 @@ TLogView::TPrivate::TPrivate(TLogView* view) : q(view) {
     font.setPixelSize(kDefaultPixelSize);
     refreshTimer.setSingleShot(true);
     refreshTimer.setInterval(kRefreshMs);
+    countTimer.setInterval(0);
     autoScrollTimer.setInterval(kAutoScrollMs);
 }
 
@@ -138,6 +144,18 @@ void TLogView::TPrivate::Relayout() {
     SetTopIndex(atEnd ? MaxTopIndex() : TopIndex());
     SyncScrollBar();
     q->viewport()->update();
+    if (!rows.Exact())
+        countTimer.start();
+}
+
+// After a change of width on a very long log, the rows far from sight are counted a slice
+// per turn of the event loop; the rows in sight stay, only the scroll bar follows.
+void TLogView::TPrivate::CountRows() {
+    if (!rows.CountSome(kCountSliceLines))
+        countTimer.stop();
+    const bool atEnd = TopIndex() >= MaxTopIndex();
+    SetTopIndex(atEnd ? MaxTopIndex() : TopIndex());
+    SyncScrollBar();
 }
 
 int TLogView::TPrivate::VisibleRows() const {
@@ -262,18 +280,19 @@ bool TLogView::TPrivate::KeyMove(const QKeyEvent* event) {
 
 void TLogView::TPrivate::SelectWordAt(TLogPos pos) {
     const qsizetype length = store.LineLength(pos.line);
-    const qint64 start = store.LineStart(pos.line);
-    if (pos.column >= length || !IsWordChar(store.At(start + pos.column))) {
+    const qsizetype from = std::max<qsizetype>(0, pos.column - kWordScanLimit);
+    const QString around = store.Mid(pos.line, from, 2 * kWordScanLimit + 1);
+    auto wordCharAt = [&](qsizetype column) { return IsWordChar(around[column - from].unicode()); };
+    if (pos.column >= length || !wordCharAt(pos.column)) {
         anchor = pos;
         cursor = {pos.line, std::min(length, pos.column + 1)};
         return;
     }
     qsizetype begin = pos.column;
-    while (begin > 0 && pos.column - begin < kWordScanLimit &&
-           IsWordChar(store.At(start + begin - 1)))
+    while (begin > from && wordCharAt(begin - 1))
         --begin;
     qsizetype end = pos.column;
-    while (end < length && end - pos.column < kWordScanLimit && IsWordChar(store.At(start + end)))
+    while (end < from + around.size() && wordCharAt(end))
         ++end;
     anchor = {pos.line, begin};
     cursor = {pos.line, end};
@@ -298,7 +317,7 @@ void TLogView::TPrivate::AutoScroll() {
 
 void TLogView::TPrivate::PaintRow(QPainter& painter, TLogRow row, int y) const {
     const qsizetype begin = rows.RowBegin(row);
-    QString text = store.Mid(store.LineStart(row.line) + begin, rows.RowEnd(row) - begin);
+    QString text = store.Mid(row.line, begin, rows.RowEnd(row) - begin);
     MakeLogTextVisible(reinterpret_cast<char16_t*>(text.data()), text.size());
     painter.setPen(q->palette().color(QPalette::Text));
     painter.drawText(QPointF(kMargin, y + ascent), text);
@@ -346,6 +365,7 @@ TLogView::TLogView(QWidget* parent) : QAbstractScrollArea(parent), d(new TPrivat
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     connect(&d->refreshTimer, &QTimer::timeout, this, [this] { d->Refresh(); });
+    connect(&d->countTimer, &QTimer::timeout, this, [this] { d->CountRows(); });
     connect(&d->autoScrollTimer, &QTimer::timeout, this, [this] { d->AutoScroll(); });
     d->UpdateMetrics();
     d->Relayout();
@@ -360,6 +380,16 @@ void TLogView::AddLine(QStringView text) {
 
 void TLogView::AppendText(QStringView text) {
     d->store.AppendText(text);
+    d->ContentChanged();
+}
+
+void TLogView::AddBytes(QByteArrayView bytes, TLogByteForm form) {
+    d->store.AddBytes(bytes, form);
+    d->ContentChanged();
+}
+
+void TLogView::AppendBytes(QByteArrayView bytes, TLogByteForm form) {
+    d->store.AppendBytes(bytes, form);
     d->ContentChanged();
 }
 

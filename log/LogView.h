@@ -1,21 +1,17 @@
 #pragma once
-// The receive log: a view of the program's own over an append-only store of text
-// (LogStore) with an index of line starts. Appending costs in proportion to what is
-// appended, never to the size of the log; the view wraps lines at its width, lays out and
-// paints only the rows in sight, and coalesces repaints during a flood to the screen rate.
-// Monospaced font. Scrolls with wheel and bar, selects with mouse and keyboard,
-// Ctrl+A selects all, Ctrl+C copies.
-//
-// Line model (that of a memo): AddLine puts text on a new line at the end; AppendText
-// continues the last line (on an empty log it starts the first). A CR LF, a lone LF or a
-// lone CR inside the text breaks the line (a CR at the end of one append and an LF at the
-// start of the next count as one break).
+// The receive log: a view of the program's own over an append-only store (LogStore) of
+// received bytes and the log's own text, with an index of line starts. Appending costs in
+// proportion to what is appended, never to the size of the log; the view wraps lines at its
+// width, lays out and paints only the rows in sight, and coalesces repaints during a flood
+// to the screen rate. Monospaced font. Scrolls with wheel and bar, selects with mouse and
+// keyboard, Ctrl+A selects all, Ctrl+C copies. The line model is the store's.
+
+#include "log/LogStore.h"
 
 #include <QAbstractScrollArea>
 #include <memory>
 
 class QMenu;
-class TLogStore;
 
 class TLogView : public QAbstractScrollArea {
     Q_OBJECT
@@ -25,6 +21,9 @@ public:
 
     void AddLine(QStringView text);
     void AppendText(QStringView text);
+    // Received bytes in the form they are shown in, on a new line or continuing the last.
+    void AddBytes(QByteArrayView bytes, TLogByteForm form);
+    void AppendBytes(QByteArrayView bytes, TLogByteForm form);
     void Clear();
     // Brings the last line into view (at the next repaint; cheap to call per chunk).
     void ScrollToEnd();

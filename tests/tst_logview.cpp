@@ -1,5 +1,6 @@
 // The receive log: its line model, the store behind it, wrapping, scrolling and selection.
 
+#include "log/LogRows.h"
 #include "log/LogStore.h"
 #include "log/LogView.h"
 
@@ -16,8 +17,11 @@ namespace {
 // A deliberately naive log: one QString per line, fed character by character.
 class TReferenceLog {
 public:
+    // A text that ends in a line break has an empty last line; an added line goes there.
     void AddLine(QStringView text) {
-        lines_.append(QString());
+        if (!(lastByBreak_ && lines_.last().isEmpty()))
+            lines_.append(QString());
+        lastByBreak_ = false;
         pendingCR_ = false;
         Feed(text);
     }
@@ -44,6 +48,7 @@ private:
                 continue;
             if (c == u'\r' || c == u'\n') {
                 lines_.append(QString());
+                lastByBreak_ = true;
                 if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                     ++i;
             } else {
@@ -55,6 +60,7 @@ private:
     }
     QStringList lines_;
     bool pendingCR_ = false;
+    bool lastByBreak_ = false;
 };
 
 qsizetype TotalLength(const QStringList& lines) {
@@ -129,7 +135,7 @@ void TestLogView::lineModel_data() {
     QTest::newRow("LF after CR only joins at start")
         << QStringList{"Aa\r", "Ab\n"} << QStringList{"a", "b", ""};
     QTest::newRow("added line does not join a CR")
-        << QStringList{"Aa\r", "L\nb"} << QStringList{"a", "", "", "b"};
+        << QStringList{"Aa\r", "L\nb"} << QStringList{"a", "", "b"};
     QTest::newRow("prefix line then data on it")
         << QStringList{"L[12 msn] ", "AOK"} << QStringList{"[12 msn] OK"};
     QTest::newRow("controls stored exactly")
@@ -177,7 +183,7 @@ void TestLogView::storeMatchesNaiveLogAcrossBlocksAndGroups() {
         }
     }
     const QStringList& lines = reference.Lines();
-    QVERIFY(store.Length() > 3 * TLogStore::kBlockChars);
+    QVERIFY(store.StoredBytes() > 3 * (qint64(4) << 20)); // across steps of committed memory
     QVERIFY(store.LineCount() > 2 * TLineStarts::kGroupLines);
     QCOMPARE(store.LineCount(), lines.size());
     QCOMPARE(store.Length(), TotalLength(lines));

@@ -1,32 +1,45 @@
 // The receive log: every chunk that arrives, as text or hex pairs, on a new line or
 // appended, with the response time of the last timed send before the first reply.
 
+#include "log/LogView.h"
 #include "platform/CodePage.h"
 #include "window/HexText.h"
-#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>
 
 namespace {
 
-// The text form of a chunk: the bytes read in the ANSI code page. Serial chunks carry one
-// character per byte (code = byte); shown through the code page, a character the page lacks
-// becomes "?".
-QString TextForm(const QByteArray& bytes, TByteRule rule) {
-    const TCodePage& page = AnsiCodePage();
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* dst = out.data();
-    for (char b : bytes) {
-        uchar u = uchar(b);
-        if (rule == TByteRule::Ansi) {
-            *dst++ = page.ToChar(u);
-        } else {
-            QChar c(u);
-            *dst++ = page.Contains(c) ? c : QChar(u'?');
-        }
+// The text form of a byte: read in the ANSI code page (ANSI rule), or the character of the
+// same code, shown as "?" where the page lacks it (serial rule).
+TLogCharTable MakeCharTable(const TCodePage& page, TByteRule rule) {
+    TLogCharTable table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const QChar same(byte);
+        if (rule == TByteRule::Ansi)
+            table[size_t(byte)] = page.ToChar(uchar(byte)).unicode();
+        else
+            table[size_t(byte)] = page.Contains(same) ? same.unicode() : u'?';
     }
-    return out;
+    return table;
+}
+
+// The log keeps the bytes and the table they are read by; the tables are made once per
+// code page, which the settings choose at start.
+const TLogCharTable& CharTable(TByteRule rule) {
+    struct TCache {
+        const TCodePage* page = nullptr;
+        TLogCharTable serial{};
+        TLogCharTable ansi{};
+    };
+    static TCache cache;
+    const TCodePage& page = AnsiCodePage();
+    if (cache.page != &page) {
+        cache.serial = MakeCharTable(page, TByteRule::Serial);
+        cache.ansi = MakeCharTable(page, TByteRule::Ansi);
+        cache.page = &page;
+    }
+    return rule == TByteRule::Ansi ? cache.ansi : cache.serial;
 }
 
 } // namespace
@@ -41,15 +54,25 @@ void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
         Memo1->AddLine(QStringLiteral("[%1 msn] ").arg(sw->ElapsedMiliseconds()));
         sureyaz = false;
     }
-    PlaceInLog(DisplayText(bytes, rule));
+    const TLogByteForm form = CheckBoxAlmaHexString->isChecked()
+                                  ? TLogByteForm::Text(CharTable(rule))
+                                  : TLogByteForm::Hex();
+    if (CheckBoxYeniSatiraEkle->isChecked())
+        Memo1->AddBytes(bytes, form);
+    else
+        Memo1->AppendBytes(bytes, form);
+    Memo1->ScrollToEnd();
 }
 
 QString TForm1::DisplayText(const QByteArray& bytes, TByteRule rule) const {
-    if (CheckBoxAlmaHexString->isChecked())
-        return TextForm(bytes, rule);
-    QString hex;
-    AppendHexText(hex, bytes);
-    return hex;
+    if (!CheckBoxAlmaHexString->isChecked())
+        return BytesToHexText(bytes);
+    const TLogCharTable& table = CharTable(rule);
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (char byte : bytes)
+        *out++ = table[uchar(byte)];
+    return text;
 }
 
 void TForm1::PlaceInLog(const QString& text) {
