@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kLargestReservation = size_t(1) << 38; // 256 GiB
 constexpr size_t kSmallestReservation = size_t(1) << 30;
 // Committed in steps of this much; big enough that growing costs one call per few MB.
-constexpr size_t kCommitStep = size_t(4) << 20;
+constexpr size_t kCommitStep = size_t(1) << 20;
 
 } // namespace
 
@@ -57,12 +57,9 @@ void TLogArena::Grow(size_t needed) {
     const size_t length = target - committed_;
     if (mprotect(from, length, PROT_READ | PROT_WRITE) != 0)
         throw std::bad_alloc();
-    // Large pages make the first write into fresh memory far cheaper; faulting the step in
-    // with one call saves a trap per page. Either may be unavailable; both only help.
+    // Large pages make the first write into fresh memory far cheaper; without them it
+    // still works.
     madvise(from, length, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-    madvise(from, length, MADV_POPULATE_WRITE);
-#endif
     committed_ = target;
 }
 

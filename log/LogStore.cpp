@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -164,6 +167,26 @@ void TLogStore::TakeBreaks(const char16_t* units, qsizetype count, qint64 firstB
     chars_ += count - breaks;
 }
 
+// The next CR or LF at or after i, or count. Received data is mostly anything but line
+// breaks, so it is looked at sixteen bytes at a time.
+static qsizetype NextBreak(const unsigned char* bytes, qsizetype i, qsizetype count) {
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8(char(kCR));
+    const __m128i lf = _mm_set1_epi8(char(kLF));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (found != 0)
+            return i + __builtin_ctz(unsigned(found));
+    }
+#endif
+    for (; i < count; ++i)
+        if (bytes[i] == kCR || bytes[i] == kLF)
+            return i;
+    return count;
+}
+
 void TLogStore::TakeBreaks(const unsigned char* bytes, qsizetype count, qint64 firstByte) {
     qsizetype i = 0;
     if (JoinsPendingCR(bytes[0] == kLF ? u'\n' : u'\0')) {
@@ -171,10 +194,8 @@ void TLogStore::TakeBreaks(const unsigned char* bytes, qsizetype count, qint64 f
         i = 1;
     }
     qsizetype breaks = i;
-    for (; i < count; ++i) {
+    for (; (i = NextBreak(bytes, i, count)) < count; ++i) {
         const unsigned char b = bytes[i];
-        if (b > kCR || (b != kCR && b != kLF))
-            continue;
         ++breaks;
         if (b == kCR) {
             if (i + 1 < count && bytes[i + 1] == kLF) {
