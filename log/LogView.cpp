@@ -30,7 +30,7 @@ constexpr int kAutoScrollMs = 50;
 // Scroll bars count in int; beyond this many rows one bar step stands for several rows.
 constexpr qint64 kBarLimit = qint64(1) << 30;
 // Lines counted per turn of the event loop while rows are re-counted after a resize.
-constexpr qsizetype kCountSliceLines = 1 << 16;
+constexpr qsizetype kCountSliceLines = 1 << 15;
 // Double-click word search stops after this many characters either way.
 constexpr qsizetype kWordScanLimit = 1 << 16;
 

@@ -84,6 +84,23 @@ private Q_SLOTS:
             QRegularExpression(QStringLiteral("^\\[\\d+ msn\\] 62 $")).match(lines[1]).hasMatch(),
             qPrintable(lines[1]));
     }
+
+    // A reply ending in CR LF leaves the log's text ending in a line break: the next prefix
+    // takes that empty line, with no blank line before it, and the reply continues it.
+    void prefixAfterALineBreakTakesTheEmptyLine() {
+        TWindowFixture w;
+        w->CheckBoxAlmaHexString->setChecked(true);
+        w->CheckBoxSureGoster->setChecked(true);
+        TimedSend(*w);
+        w->ComPort1ReceiveCallBack(QStringLiteral("OK\r\n"));
+        TimedSend(*w);
+        w->ComPort1ReceiveCallBack(QStringLiteral("OK"));
+        const QStringList lines = w.LogLines();
+        QCOMPARE(lines.size(), 2);
+        const QRegularExpression reply(QStringLiteral("^\\[\\d+ msn\\] OK$"));
+        for (const QString& line : lines)
+            QVERIFY2(reply.match(line).hasMatch(), qPrintable(line));
+    }
 };
 
 QTEST_MAIN(TestDisplay)

@@ -63,6 +63,61 @@ private:
     bool lastByBreak_ = false;
 };
 
+// Serial bytes as characters of the same code, and one the code page lacks as "?".
+const TLogCharTable& SerialTable() {
+    static const TLogCharTable table = [] {
+        TLogCharTable t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = b == 0xFD ? u'?' : char16_t(b);
+        return t;
+    }();
+    return table;
+}
+
+QString HexPairs(const QByteArray& bytes) {
+    QString text;
+    for (char b : bytes)
+        text += QStringLiteral("%1 ").arg(uchar(b), 2, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+QString TableText(const QByteArray& bytes, const TLogCharTable& table) {
+    QString text;
+    for (char b : bytes)
+        text += QChar(table[uchar(b)]);
+    return text;
+}
+
+// Runs a script of log operations: "L" adds a line of text, "A" appends text, "H"/"h" add or
+// append received bytes in the hex form, "T"/"t" in the text form.
+void RunScript(TLogStore& store, const QStringList& script) {
+    for (const QString& op : script) {
+        const QStringView rest = QStringView(op).mid(1);
+        const QByteArray bytes = rest.toLatin1();
+        const TLogByteForm text = TLogByteForm::Text(SerialTable());
+        switch (op[0].unicode()) {
+        case u'L':
+            store.AddLine(rest);
+            break;
+        case u'A':
+            store.AppendText(rest);
+            break;
+        case u'H':
+            store.AddBytes(bytes, TLogByteForm::Hex());
+            break;
+        case u'h':
+            store.AppendBytes(bytes, TLogByteForm::Hex());
+            break;
+        case u'T':
+            store.AddBytes(bytes, text);
+            break;
+        default:
+            store.AppendBytes(bytes, text);
+            break;
+        }
+    }
+}
+
 qsizetype TotalLength(const QStringList& lines) {
     qsizetype length = 0;
     for (const QString& line : lines)
@@ -93,6 +148,9 @@ private slots:
     void lineModel_data();
     void lineModel();
     void storeMatchesNaiveLogAcrossBlocksAndGroups();
+    void mixedForms_data();
+    void mixedForms();
+    void selectionAndCopyAcrossForms();
     void clearEmptiesAndFreesMemory();
     void rowsWrapAtColumns_data();
     void rowsWrapAtColumns();
@@ -161,26 +219,38 @@ void TestLogView::lineModel() {
     QCOMPARE(view.Line(lines.size()), QString());
 }
 
-// Random appends big and small, against the naive log: blocks are crossed inside a single
-// append, and groups of line starts outgrow their narrow offsets.
+// Random appends big and small of the log's own text and of received bytes in both forms,
+// against the naive log fed the text each would show: committed memory is crossed inside
+// a single append, groups of line starts outgrow their narrow offsets, and forms change
+// anywhere in a line.
 void TestLogView::storeMatchesNaiveLogAcrossBlocksAndGroups() {
     QRandomGenerator random(20240611);
     TLogStore store;
     TReferenceLog reference;
-    const QString alphabet = QStringLiteral("ab \r\n\r\n\x01");
-    for (int op = 0; op < 3000; ++op) {
+    const QString alphabet = QStringLiteral("ab \r\n\r\n\x01ğ");
+    const QByteArray byteAlphabet("ab \r\n\r\n\x01\xFD", 10);
+    const TLogCharTable& table = SerialTable();
+    for (int op = 0; op < 4000; ++op) {
         const bool longRun = random.bounded(40) == 0;
         const int size = longRun ? random.bounded(1, 200000) : random.bounded(0, 60);
-        QString text(size, Qt::Uninitialized);
-        for (QChar& c : text)
-            c = longRun ? QChar(u'x') : alphabet[random.bounded(int(alphabet.size()))];
-        if (random.bounded(3) == 0) {
-            store.AddLine(text);
-            reference.AddLine(text);
-        } else {
-            store.AppendText(text);
-            reference.AppendText(text);
+        const bool newLine = random.bounded(3) == 0;
+        const int kind = random.bounded(3);
+        if (kind == 0) {
+            QString text(size, Qt::Uninitialized);
+            for (QChar& c : text)
+                c = longRun ? QChar(u'x') : alphabet[random.bounded(int(alphabet.size()))];
+            newLine ? store.AddLine(text) : store.AppendText(text);
+            newLine ? reference.AddLine(text) : reference.AppendText(text);
+            continue;
         }
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (char& b : bytes)
+            b = longRun ? 'y' : byteAlphabet[random.bounded(int(byteAlphabet.size()))];
+        const bool hex = kind == 1;
+        const TLogByteForm form = hex ? TLogByteForm::Hex() : TLogByteForm::Text(table);
+        const QString shown = hex ? HexPairs(bytes) : TableText(bytes, table);
+        newLine ? store.AddBytes(bytes, form) : store.AppendBytes(bytes, form);
+        newLine ? reference.AddLine(shown) : reference.AppendText(shown);
     }
     const QStringList& lines = reference.Lines();
     QVERIFY(store.StoredBytes() > 3 * (qint64(4) << 20)); // across steps of committed memory
@@ -202,6 +272,73 @@ void TestLogView::storeMatchesNaiveLogAcrossBlocksAndGroups() {
         const qsizetype to = reference.Offset(std::max(a, b));
         QCOMPARE(store.Text(a, b), all.mid(from, to - from));
     }
+}
+
+void TestLogView::mixedForms_data() {
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("form change in the middle of a line")
+        << QStringList{"tAB", "h\r\n", "tC\r\nD"} << QStringList{"AB0D 0A C", "D"};
+    QTest::newRow("byte line break in text ends the line")
+        << QStringList{"tOK\r\n", "h\x41"} << QStringList{"OK", "41 "};
+    QTest::newRow("CR in text, LF in hex: no join")
+        << QStringList{"ta\r", "h\n"} << QStringList{"a", "0A "};
+    QTest::newRow("CR and LF in two text chunks: one break")
+        << QStringList{"ta\r", "t\nb"} << QStringList{"a", "b"};
+    QTest::newRow("CR in the log's text, LF received: one break")
+        << QStringList{"Ax\r", "t\ny"} << QStringList{"x", "y"};
+    QTest::newRow("hex pairs never break")
+        << QStringList{"H\r\n", "H\r"} << QStringList{"0D 0A ", "0D "};
+    QTest::newRow("empty chunk makes its line")
+        << QStringList{"Hx", "H", "T"} << QStringList{"78 ", "", ""};
+    QTest::newRow("code page: a byte it lacks is ?")
+        << QStringList{QStringLiteral("T") + QChar(0xE7) + QChar(0xFD)}
+        << QStringList{QStringLiteral("ç?")};
+    QTest::newRow("added line goes on the line a break left")
+        << QStringList{"tOK\r\n", "L[0 msn] ", "tOK"} << QStringList{"OK", "[0 msn] OK"};
+    QTest::newRow("an empty added line there, then the reply")
+        << QStringList{"tOK\r\n", "L", "tx"} << QStringList{"OK", "x"};
+    QTest::newRow("an added line after a line break that is no longer last")
+        << QStringList{"tOK\r\n", "L", "L*"} << QStringList{"OK", "", "*"};
+    QTest::newRow("wide characters outside the code page in a log line")
+        << QStringList{"tab", QStringLiteral("LBağlandı ✓ \U0001D11E"), "tc"}
+        << QStringList{"ab", QStringLiteral("Bağlandı ✓ \U0001D11Ec")};
+}
+
+void TestLogView::mixedForms() {
+    QFETCH(QStringList, script);
+    QFETCH(QStringList, lines);
+    TLogStore store;
+    RunScript(store, script);
+    QCOMPARE(store.LineCount(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QCOMPARE(store.Line(i), lines[i]);
+    QCOMPARE(store.Text(), lines.join(u'\n'));
+    QCOMPARE(store.Length(), TotalLength(lines));
+}
+
+// What is painted, selected and copied comes from the same rows: a selection that starts in
+// the log's text and ends inside a hex pair copies exactly those characters.
+void TestLogView::selectionAndCopyAcrossForms() {
+    auto view = ShownView({600, 200});
+    QVERIFY(view);
+    view->AddLine(u"[5 msn] ");
+    view->AppendBytes("OK\r\n", TLogByteForm::Text(SerialTable()));
+    view->AppendBytes("\x01\xFF", TLogByteForm::Hex());
+    view->AppendText(u"*");
+    const QString shown = QStringLiteral("[5 msn] OK\n01 FF *");
+    QCOMPARE(view->Text(), shown);
+
+    QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(view.get(), Qt::Key_Right);
+    QTest::keyClick(view.get(), Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(view->SelectedText(), QStringLiteral("sn] OK\n01 F"));
+
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), shown);
 }
 
 void TestLogView::clearEmptiesAndFreesMemory() {
