@@ -55,6 +55,9 @@ struct TLogView::TPrivate {
 
     TLogRow top;
     bool scrollToEndPending = false;
+    // The view follows new data while it shows the end; a user who scrolls up holds it.
+    bool following = true;
+    bool newBelow = false;
     bool updatingBar = false;
     TLogPos anchor;
     TLogPos cursor;
@@ -78,6 +81,9 @@ struct TLogView::TPrivate {
     qint64 BarUnit() const;
     void SyncScrollBar();
     void ScrollTo(qint64 index);
+    void UserScrolled();
+    void FollowAgain(bool extend);
+    void PaintNewBelowMark(QPainter& painter) const;
     void EnsureVisible(TLogPos pos);
 
     bool HasSelection() const { return anchor != cursor; }
@@ -110,6 +116,10 @@ TLogView::TPrivate::TPrivate(TLogView* view) : q(view) {
 
 void TLogView::TPrivate::ContentChanged() {
     rows.Sync();
+    if (!following && !newBelow) {
+        newBelow = true;
+        q->viewport()->update();
+    }
     if (!refreshTimer.isActive())
         refreshTimer.start();
 }
@@ -117,12 +127,9 @@ void TLogView::TPrivate::ContentChanged() {
 // Everything an append leaves stale, done once per screen refresh.
 void TLogView::TPrivate::Refresh() {
     refreshTimer.stop();
-    if (scrollToEndPending) {
-        scrollToEndPending = false;
-        SetTopIndex(MaxTopIndex());
-    } else {
-        SetTopIndex(TopIndex());
-    }
+    const bool toEnd = scrollToEndPending && following;
+    scrollToEndPending = false;
+    SetTopIndex(toEnd ? MaxTopIndex() : TopIndex());
     SyncScrollBar();
     q->viewport()->update();
 }
@@ -194,6 +201,32 @@ void TLogView::TPrivate::ScrollTo(qint64 index) {
     SetTopIndex(index);
     SyncScrollBar();
     q->viewport()->update();
+    UserScrolled();
+}
+
+// Only the user moves the view; where it ends up decides whether it follows new data.
+void TLogView::TPrivate::UserScrolled() {
+    following = TopIndex() >= MaxTopIndex();
+    if (following)
+        newBelow = false;
+}
+
+void TLogView::TPrivate::FollowAgain(bool extend) {
+    MoveCursor(store.End(), extend);
+    ScrollTo(MaxTopIndex());
+}
+
+// A small mark at the bottom of the view while it holds its place and more has come.
+void TLogView::TPrivate::PaintNewBelowMark(QPainter& painter) const {
+    const QString text = QStringLiteral("▼ yeni veri var (End: sona git)");
+    const QFontMetrics metrics(painter.font());
+    const QRect area = metrics.boundingRect(text).adjusted(-4, -1, 4, 1);
+    const QRect viewport = q->viewport()->rect();
+    const QRect mark(viewport.right() - area.width() - kMargin,
+                     viewport.bottom() - area.height() - kMargin, area.width(), area.height());
+    painter.fillRect(mark, q->palette().color(QPalette::Highlight));
+    painter.setPen(q->palette().color(QPalette::HighlightedText));
+    painter.drawText(mark, Qt::AlignCenter, text);
 }
 
 void TLogView::TPrivate::EnsureVisible(TLogPos pos) {
@@ -268,7 +301,11 @@ bool TLogView::TPrivate::KeyMove(const QKeyEvent* event) {
         to = control ? TLogPos{} : TLogPos{row.line, rows.RowBegin(row)};
         break;
     case Qt::Key_End:
-        to = control ? store.End() : TLogPos{row.line, rows.RowEnd(row)};
+        if (control || !following) {
+            FollowAgain(event->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+        to = TLogPos{row.line, rows.RowEnd(row)};
         break;
     default:
         return false;
@@ -399,6 +436,8 @@ void TLogView::Clear() {
     d->top = {};
     d->anchor = d->cursor = {};
     d->scrollToEndPending = false;
+    d->following = true;
+    d->newBelow = false;
     d->Refresh();
 }
 
@@ -406,6 +445,14 @@ void TLogView::ScrollToEnd() {
     d->scrollToEndPending = true;
     if (!d->refreshTimer.isActive())
         d->refreshTimer.start();
+}
+
+bool TLogView::IsFollowing() const {
+    return d->following;
+}
+
+bool TLogView::HasNewBelow() const {
+    return d->newBelow && !d->following;
 }
 
 qsizetype TLogView::LineCount() const {
@@ -490,6 +537,8 @@ void TLogView::paintEvent(QPaintEvent*) {
         if (!d->rows.Next(row))
             break;
     }
+    if (d->newBelow && !d->following)
+        d->PaintNewBelowMark(painter);
 }
 
 void TLogView::resizeEvent(QResizeEvent* event) {
@@ -547,6 +596,7 @@ void TLogView::scrollContentsBy(int, int) {
     const qint64 index = bar->value() >= bar->maximum() ? maxTop : bar->value() * d->BarUnit();
     d->SetTopIndex(index);
     viewport()->update();
+    d->UserScrolled();
 }
 
 void TLogView::changeEvent(QEvent* event) {

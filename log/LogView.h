@@ -25,8 +25,13 @@ public:
     void AddBytes(QByteArrayView bytes, TLogByteForm form);
     void AppendBytes(QByteArrayView bytes, TLogByteForm form);
     void Clear();
-    // Brings the last line into view (at the next repaint; cheap to call per chunk).
+    // Brings the last line into view (at the next repaint; cheap to call per chunk) while
+    // the view follows new data: it does until the user scrolls away from the end, and again
+    // once they scroll back to it or press End or Ctrl+End. While it holds its place, a mark
+    // says that more has arrived below.
     void ScrollToEnd();
+    bool IsFollowing() const;
+    bool HasNewBelow() const;
 
     qsizetype LineCount() const;
     QString Line(qsizetype index) const;

@@ -159,6 +159,7 @@ private slots:
     void controlCharactersShownAsDots();
     void viewWrapsAtItsWidth();
     void scrollToEndShowsLastLine();
+    void holdsPlaceWhileScrolledUpAndFollowsAgain();
     void resizeKeepsTopLine();
     void ctrlAAndCtrlCCopyEverything();
     void mouseDragSelects();
@@ -477,6 +478,46 @@ void TestLogView::scrollToEndShowsLastLine() {
     view->ScrollToEnd();
     QTRY_COMPARE(view->FirstVisibleLine(), 999);
     QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+}
+
+// Scrolled up, the view keeps its place while data comes, with a mark that more is below;
+// back at the end, by End or by the bar, it follows again.
+void TestLogView::holdsPlaceWhileScrolledUpAndFollowsAgain() {
+    auto view = ShownView();
+    QVERIFY(view);
+    auto addLines = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            view->AddLine(QStringLiteral("line %1").arg(i));
+            view->ScrollToEnd();
+        }
+    };
+    addLines(0, 200);
+    QTRY_COMPARE(view->LastVisibleLine(), 199);
+    QVERIFY(view->IsFollowing());
+
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->value() - 50);
+    QVERIFY(!view->IsFollowing());
+    const qsizetype top = view->FirstVisibleLine();
+    addLines(200, 300);
+    QTRY_VERIFY(view->HasNewBelow());
+    QTRY_VERIFY(bar->maximum() > 250);
+    QCOMPARE(view->FirstVisibleLine(), top);
+    QCOMPARE(view->LineCount(), 300);
+
+    QTest::keyClick(view.get(), Qt::Key_End);
+    QVERIFY(view->IsFollowing());
+    QVERIFY(!view->HasNewBelow());
+    QCOMPARE(view->LastVisibleLine(), 299);
+    addLines(300, 310);
+    QTRY_COMPARE(view->LastVisibleLine(), 309);
+
+    bar->setValue(bar->value() - 5);
+    QVERIFY(!view->IsFollowing());
+    bar->setValue(bar->maximum());
+    QVERIFY(view->IsFollowing());
+    addLines(310, 320);
+    QTRY_COMPARE(view->LastVisibleLine(), 319);
 }
 
 void TestLogView::resizeKeepsTopLine() {
