@@ -28,17 +28,17 @@ TLogStore::~TLogStore() = default;
 
 // ---- Appending ----
 
-void TLogStore::AddLine(QStringView text) {
+void TLogStore::AddLine(QStringView text, TLogTone tone) {
     BeginAddedLine();
-    StoreUtf16(text);
+    StoreUtf16(text, tone);
 }
 
-void TLogStore::AppendText(QStringView text) {
+void TLogStore::AppendText(QStringView text, TLogTone tone) {
     if (text.isEmpty())
         return;
     if (LineCount() == 0)
         StartLine(0, false);
-    StoreUtf16(text);
+    StoreUtf16(text, tone);
 }
 
 void TLogStore::AddBytes(QByteArrayView bytes, TLogByteForm form) {
@@ -83,10 +83,13 @@ void TLogStore::StartLine(qint64 start, bool byBreak) {
     lastLineByBreak_ = byBreak;
 }
 
-void TLogStore::UseForm(TForm form, quint8 table) {
-    if (!stretches_.empty() && stretches_.back().form == form && stretches_.back().table == table)
-        return;
-    stretches_.push_back({qint64(arena_.Size()), units_, form, table});
+void TLogStore::UseForm(TForm form, quint8 table, TLogTone tone) {
+    if (!stretches_.empty()) {
+        const TStretch& last = stretches_.back();
+        if (last.form == form && last.table == table && last.tone == tone)
+            return;
+    }
+    stretches_.push_back({qint64(arena_.Size()), units_, form, table, tone});
 }
 
 quint8 TLogStore::TableId(const TLogCharTable& table) {
@@ -113,10 +116,10 @@ bool TLogStore::JoinsPendingCR(char16_t first) {
     return joins;
 }
 
-void TLogStore::StoreUtf16(QStringView text) {
+void TLogStore::StoreUtf16(QStringView text, TLogTone tone) {
     if (text.isEmpty())
         return;
-    UseForm(TForm::Utf16, 0);
+    UseForm(TForm::Utf16, 0, tone);
     const qint64 first = qint64(arena_.Size());
     arena_.Append(text.utf16(), size_t(text.size()) * sizeof(char16_t));
     units_ += text.size();
@@ -128,14 +131,14 @@ void TLogStore::StoreBytes(QByteArrayView bytes, TLogByteForm form) {
         return;
     const qint64 first = qint64(arena_.Size());
     if (!form.Table) {
-        UseForm(TForm::Hex, 0);
+        UseForm(TForm::Hex, 0, form.Tone);
         arena_.Append(bytes.data(), size_t(bytes.size()));
         units_ += kHexUnits * bytes.size();
         chars_ += kHexUnits * bytes.size();
         pendingCR_ = false;
         return;
     }
-    UseForm(TForm::Text, TableId(*form.Table));
+    UseForm(TForm::Text, TableId(*form.Table), form.Tone);
     arena_.Append(bytes.data(), size_t(bytes.size()));
     units_ += bytes.size();
     TakeBreaks(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), first);
@@ -356,6 +359,23 @@ QString TLogStore::Mid(qsizetype line, qsizetype begin, qsizetype count) const {
     QString text(count, Qt::Uninitialized);
     Render(line, begin, begin + count, reinterpret_cast<char16_t*>(text.data()));
     return text;
+}
+
+std::vector<TLogRun> TLogStore::Runs(qsizetype line, qsizetype begin, qsizetype end) const {
+    std::vector<TLogRun> runs;
+    const qint64 first = LineFirstUnit(line);
+    qint64 from = first + begin;
+    const qint64 to = first + end;
+    for (size_t index = StretchAtUnit(from); from < to; ++index) {
+        const qint64 runEnd = std::min(to, StretchEndUnit(index));
+        const TLogTone tone = stretches_[index].tone;
+        if (!runs.empty() && runs.back().tone == tone)
+            runs.back().end = qsizetype(runEnd - first);
+        else
+            runs.push_back({qsizetype(from - first), qsizetype(runEnd - first), tone});
+        from = runEnd;
+    }
+    return runs;
 }
 
 QString TLogStore::Line(qsizetype line) const {

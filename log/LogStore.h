@@ -39,12 +39,26 @@ struct TLogPos {
 // The character each byte value is shown as in the text form.
 using TLogCharTable = std::array<char16_t, 256>;
 
+// The colour a stretch is drawn in: received data and the log's own lines, or data the
+// program sent.
+enum TLogTone : quint8 { ltPlain, ltSent };
+
 // How received bytes are shown: hex pairs, or the characters of a table. Bytes 0D and 0A
 // break the line in the text form.
 struct TLogByteForm {
     const TLogCharTable* Table = nullptr; // none: hex pairs
-    static TLogByteForm Hex() { return {}; }
-    static TLogByteForm Text(const TLogCharTable& table) { return {&table}; }
+    TLogTone Tone = ltPlain;
+    static TLogByteForm Hex(TLogTone tone = ltPlain) { return {nullptr, tone}; }
+    static TLogByteForm Text(const TLogCharTable& table, TLogTone tone = ltPlain) {
+        return {&table, tone};
+    }
+};
+
+// Columns [begin, end) of a line drawn in one tone.
+struct TLogRun {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    TLogTone tone = ltPlain;
 };
 
 class TLogStore {
@@ -54,9 +68,9 @@ public:
     TLogStore(const TLogStore&) = delete;
     TLogStore& operator=(const TLogStore&) = delete;
 
-    void AddLine(QStringView text);
+    void AddLine(QStringView text, TLogTone tone = ltPlain);
     // Empty text changes nothing.
-    void AppendText(QStringView text);
+    void AppendText(QStringView text, TLogTone tone = ltPlain);
     // Received bytes, on a new line or continuing the last one; an empty chunk still makes
     // its new line.
     void AddBytes(QByteArrayView bytes, TLogByteForm form);
@@ -76,6 +90,8 @@ public:
     // The characters of columns [begin, end) of a line, written to out.
     void Render(qsizetype line, qsizetype begin, qsizetype end, char16_t* out) const;
     QString Mid(qsizetype line, qsizetype begin, qsizetype count) const;
+    // The tones of columns [begin, end) of a line, in order.
+    std::vector<TLogRun> Runs(qsizetype line, qsizetype begin, qsizetype end) const;
 
     // Bytes held for the log's content, received bytes and text of its own together.
     qint64 StoredBytes() const { return qint64(arena_.Size()); }
@@ -88,6 +104,7 @@ private:
         qint64 unit = 0; // first unit: a shown character or a line break's character
         TForm form = TForm::Hex;
         quint8 table = 0; // of the text form
+        TLogTone tone = ltPlain;
     };
     struct TUnit {
         char16_t c = 0;
@@ -96,9 +113,9 @@ private:
 
     void BeginAddedLine();
     void StartLine(qint64 start, bool byBreak);
-    void UseForm(TForm form, quint8 table);
+    void UseForm(TForm form, quint8 table, TLogTone tone);
     quint8 TableId(const TLogCharTable& table);
-    void StoreUtf16(QStringView text);
+    void StoreUtf16(QStringView text, TLogTone tone);
     void StoreBytes(QByteArrayView bytes, TLogByteForm form);
     void TakeBreaks(const char16_t* units, qsizetype count, qint64 firstByte, int unitBytes);
     void TakeBreaks(const unsigned char* bytes, qsizetype count, qint64 firstByte);

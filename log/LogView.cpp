@@ -100,6 +100,7 @@ struct TLogView::TPrivate {
     void PaintSelection(QPainter& painter, TLogRow row, int y, const QString& text) const;
     void PaintCaret(QPainter& painter, TLogRow row, int y) const;
     qreal CellX(qsizetype cell) const { return kMargin + cell * cellWidth; }
+    QColor ToneColor(TLogTone tone) const;
 };
 
 TLogView::TPrivate::TPrivate(TLogView* view) : q(view) {
@@ -356,8 +357,11 @@ void TLogView::TPrivate::PaintRow(QPainter& painter, TLogRow row, int y) const {
     const qsizetype begin = rows.RowBegin(row);
     QString text = store.Mid(row.line, begin, rows.RowEnd(row) - begin);
     MakeLogTextVisible(reinterpret_cast<char16_t*>(text.data()), text.size());
-    painter.setPen(q->palette().color(QPalette::Text));
-    painter.drawText(QPointF(kMargin, y + ascent), text);
+    for (const TLogRun& run : store.Runs(row.line, begin, begin + text.size())) {
+        painter.setPen(ToneColor(run.tone));
+        painter.drawText(QPointF(CellX(run.begin - begin), y + ascent),
+                         text.mid(run.begin - begin, run.end - run.begin));
+    }
     if (HasSelection())
         PaintSelection(painter, row, y, text);
     if (q->hasFocus())
@@ -386,6 +390,15 @@ void TLogView::TPrivate::PaintSelection(QPainter& painter, TLogRow row, int y,
     painter.drawText(QPointF(area.left(), y + ascent), text.mid(first - begin, last - first));
 }
 
+// Sent data in a second colour that reads on the log's background, light or dark.
+QColor TLogView::TPrivate::ToneColor(TLogTone tone) const {
+    const QPalette& palette = q->palette();
+    if (tone != ltSent)
+        return palette.color(QPalette::Text);
+    const bool darkBase = palette.color(QPalette::Base).lightness() < 128;
+    return darkBase ? QColor(0x8c, 0xc8, 0xff) : QColor(0x0b, 0x4f, 0x9e);
+}
+
 void TLogView::TPrivate::PaintCaret(QPainter& painter, TLogRow row, int y) const {
     if (!(rows.RowOf(cursor) == row))
         return;
@@ -410,13 +423,13 @@ TLogView::TLogView(QWidget* parent) : QAbstractScrollArea(parent), d(new TPrivat
 
 TLogView::~TLogView() = default;
 
-void TLogView::AddLine(QStringView text) {
-    d->store.AddLine(text);
+void TLogView::AddLine(QStringView text, TLogTone tone) {
+    d->store.AddLine(text, tone);
     d->ContentChanged();
 }
 
-void TLogView::AppendText(QStringView text) {
-    d->store.AppendText(text);
+void TLogView::AppendText(QStringView text, TLogTone tone) {
+    d->store.AppendText(text, tone);
     d->ContentChanged();
 }
 
@@ -453,6 +466,10 @@ bool TLogView::IsFollowing() const {
 
 bool TLogView::HasNewBelow() const {
     return d->newBelow && !d->following;
+}
+
+bool TLogView::LastLineEmpty() const {
+    return LineCount() == 0 || d->store.LineLength(LineCount() - 1) == 0;
 }
 
 qsizetype TLogView::LineCount() const {

@@ -19,8 +19,8 @@ public:
     explicit TLogView(QWidget* parent = nullptr);
     ~TLogView() override;
 
-    void AddLine(QStringView text);
-    void AppendText(QStringView text);
+    void AddLine(QStringView text, TLogTone tone = ltPlain);
+    void AppendText(QStringView text, TLogTone tone = ltPlain);
     // Received bytes in the form they are shown in, on a new line or continuing the last.
     void AddBytes(QByteArrayView bytes, TLogByteForm form);
     void AppendBytes(QByteArrayView bytes, TLogByteForm form);
@@ -34,6 +34,8 @@ public:
     bool HasNewBelow() const;
 
     qsizetype LineCount() const;
+    // True on an empty log and when the last line has no characters yet.
+    bool LastLineEmpty() const;
     QString Line(qsizetype index) const;
     // The whole text, lines joined with "\n" (tests and copying).
     QString Text() const;

@@ -7,6 +7,7 @@
 #include "window/Unit1.h"
 
 #include <QCheckBox>
+#include <QTime>
 
 namespace {
 
@@ -42,6 +43,36 @@ const TLogCharTable& CharTable(TByteRule rule) {
     return rule == TByteRule::Ansi ? cache.ansi : cache.serial;
 }
 
+// The wall-clock time that opens a line when "Zaman" is on.
+QString TimeStamp() {
+    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz "));
+}
+
+// The end of the line that begins at a place of text-form bytes: after its break, or the end.
+qsizetype EndOfLine(QByteArrayView bytes, qsizetype at) {
+    for (; at < bytes.size(); ++at) {
+        if (bytes[at] == '\n')
+            return at + 1;
+        if (bytes[at] == '\r')
+            return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? at + 2 : at + 1;
+    }
+    return at;
+}
+
+// Received bytes continuing the log, with the time before each line they begin. A piece that
+// is only a line break begins nothing (it may even end a break that began in the last chunk).
+void AppendStamped(TLogView& log, QByteArrayView bytes, TLogByteForm form) {
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype end = form.Table ? EndOfLine(bytes, at) : bytes.size();
+        const QByteArrayView piece = bytes.sliced(at, end - at);
+        const bool content = !form.Table || (piece.front() != '\r' && piece.front() != '\n');
+        if (content && log.LastLineEmpty())
+            log.AppendText(TimeStamp(), form.Tone);
+        log.AppendBytes(piece, form);
+        at = end;
+    }
+}
+
 } // namespace
 
 void TForm1::ComPort1ReceiveCallBack(const QString& Data) {
@@ -50,17 +81,38 @@ void TForm1::ComPort1ReceiveCallBack(const QString& Data) {
 
 void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
     sw->Stop();
+    const QString stamp = LogTimestamps ? TimeStamp() : QString();
     if (CheckBoxSureGoster->isChecked() && sureyaz) {
-        Memo1->AddLine(QStringLiteral("[%1 msn] ").arg(sw->ElapsedMiliseconds()));
+        Memo1->AddLine(stamp + QStringLiteral("[%1 msn] ").arg(sw->ElapsedMiliseconds()));
         sureyaz = false;
     }
     const TLogByteForm form = CheckBoxAlmaHexString->isChecked()
                                   ? TLogByteForm::Text(CharTable(rule))
                                   : TLogByteForm::Hex();
-    if (CheckBoxYeniSatiraEkle->isChecked())
-        Memo1->AddBytes(bytes, form);
-    else
+    if (CheckBoxYeniSatiraEkle->isChecked()) {
+        Memo1->AddLine(stamp);
         Memo1->AppendBytes(bytes, form);
+    } else if (LogTimestamps) {
+        AppendStamped(*Memo1, bytes, form);
+    } else {
+        Memo1->AppendBytes(bytes, form);
+    }
+    Memo1->ScrollToEnd();
+}
+
+// A send reads as one side of a dialogue: "> " and its bytes in the form received data are
+// shown in, on a line of their own in the second colour; what comes next starts below it.
+void TForm1::ShowSent(const QByteArray& bytes, TByteRule rule) {
+    if (!LogSentData)
+        return;
+    const TLogByteForm form = CheckBoxAlmaHexString->isChecked()
+                                  ? TLogByteForm::Text(CharTable(rule), ltSent)
+                                  : TLogByteForm::Hex(ltSent);
+    const QString stamp = LogTimestamps ? TimeStamp() : QString();
+    Memo1->AddLine(stamp + QStringLiteral("> "), ltSent);
+    Memo1->AppendBytes(bytes, form);
+    if (!Memo1->LastLineEmpty())
+        Memo1->AppendText(u"\n", ltSent);
     Memo1->ScrollToEnd();
 }
 

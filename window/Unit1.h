@@ -163,6 +163,8 @@ public:
     void PlaceInLog(const QString& text);
     // Adds a line of the window's own (a message, a connection notice) and scrolls to it.
     void LogLine(const QString& line);
+    // The bytes of a send, shown in the log when LogSentData is on.
+    void ShowSent(const QByteArray& bytes, TByteRule rule);
     void ComPort1PortClose(QObject* Sender);
 
     // ---- conversions ----
@@ -261,6 +263,10 @@ public:
     void UpdateUSBCloseButton();
     // Gives the HID library the two callbacks, which reach this window.
     void RegisterUSBCallBacks();
+
+    // ---- extensions ----
+    bool LogTimestamps = false;
+    bool LogSentData = false;
 
 private:
     // Usb.cpp
