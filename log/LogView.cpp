@@ -1,11 +1,14 @@
 #include "log/LogView.h"
 
+#include "log/LogFindBar.h"
 #include "log/LogRows.h"
+#include "log/LogSearch.h"
 #include "log/LogStore.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -31,6 +34,9 @@ constexpr int kAutoScrollMs = 50;
 constexpr qint64 kBarLimit = qint64(1) << 30;
 // Lines counted per turn of the event loop while rows are re-counted after a resize.
 constexpr qsizetype kCountSliceLines = 1 << 15;
+// A search looks for this long per turn of the event loop, in steps of this many characters.
+constexpr int kSearchSliceMs = 8;
+constexpr qint64 kSearchStepChars = qint64(1) << 18;
 // Double-click word search stops after this many characters either way.
 constexpr qsizetype kWordScanLimit = 1 << 16;
 
@@ -65,6 +71,9 @@ struct TLogView::TPrivate {
     QPoint dragPoint;
     QTimer refreshTimer;
     QTimer countTimer;
+    TLogSearch search{store};
+    QTimer searchTimer;
+    TLogFindBar* findBar = nullptr;
     QTimer autoScrollTimer;
 
     void ContentChanged();
@@ -72,6 +81,9 @@ struct TLogView::TPrivate {
     void UpdateMetrics();
     void Relayout();
     void CountRows();
+    void Find(const QString& text, bool forward, Qt::CaseSensitivity sensitivity);
+    void SearchSlice();
+    void PlaceFindBar();
 
     int VisibleRows() const;
     qsizetype ColumnsForWidth() const;
@@ -112,6 +124,7 @@ TLogView::TPrivate::TPrivate(TLogView* view) : q(view) {
     refreshTimer.setSingleShot(true);
     refreshTimer.setInterval(kRefreshMs);
     countTimer.setInterval(0);
+    searchTimer.setInterval(0);
     autoScrollTimer.setInterval(kAutoScrollMs);
 }
 
@@ -407,6 +420,49 @@ void TLogView::TPrivate::PaintCaret(QPainter& painter, TLogRow row, int y) const
     painter.drawLine(QPointF(x, y), QPointF(x, y + lineHeight - 1));
 }
 
+// A search runs a slice per turn of the event loop, so the window stays responsive however
+// far the next match is.
+void TLogView::TPrivate::Find(const QString& text, bool forward, Qt::CaseSensitivity sensitivity) {
+    const TLogPos from = forward ? SelectionEnd() : SelectionBegin();
+    search.Start(text, from, forward, sensitivity);
+    SearchSlice();
+    if (search.State() == TLogSearch::Searching) {
+        if (findBar)
+            findBar->SetStatus(QStringLiteral("aranıyor…"));
+        searchTimer.start();
+    }
+}
+
+void TLogView::TPrivate::SearchSlice() {
+    QElapsedTimer clock;
+    clock.start();
+    while (search.State() == TLogSearch::Searching && clock.elapsed() < kSearchSliceMs)
+        search.Continue(kSearchStepChars);
+    if (search.State() == TLogSearch::Searching)
+        return;
+    searchTimer.stop();
+    const bool found = search.State() == TLogSearch::Found;
+    if (found) {
+        const TLogMatch match = search.Match();
+        anchor = match.begin;
+        cursor = match.end;
+        EnsureVisible(match.begin);
+        EnsureVisible(match.end);
+        q->viewport()->update();
+    }
+    if (findBar)
+        findBar->SetStatus(found ? QString() : QStringLiteral("bulunamadı"));
+    Q_EMIT q->FindFinished(found);
+}
+
+void TLogView::TPrivate::PlaceFindBar() {
+    if (!findBar)
+        return;
+    const int right = q->viewport()->geometry().right();
+    findBar->adjustSize();
+    findBar->move(std::max(0, right - findBar->width() - kMargin), kMargin);
+}
+
 // ---- TLogView ----
 
 TLogView::TLogView(QWidget* parent) : QAbstractScrollArea(parent), d(new TPrivate(this)) {
@@ -416,6 +472,7 @@ TLogView::TLogView(QWidget* parent) : QAbstractScrollArea(parent), d(new TPrivat
     viewport()->setCursor(Qt::IBeamCursor);
     connect(&d->refreshTimer, &QTimer::timeout, this, [this] { d->Refresh(); });
     connect(&d->countTimer, &QTimer::timeout, this, [this] { d->CountRows(); });
+    connect(&d->searchTimer, &QTimer::timeout, this, [this] { d->SearchSlice(); });
     connect(&d->autoScrollTimer, &QTimer::timeout, this, [this] { d->AutoScroll(); });
     d->UpdateMetrics();
     d->Relayout();
@@ -451,6 +508,8 @@ void TLogView::Clear() {
     d->scrollToEndPending = false;
     d->following = true;
     d->newBelow = false;
+    d->searchTimer.stop();
+    d->search.Start({}, {}, true, Qt::CaseInsensitive); // nothing left to find in
     d->Refresh();
 }
 
@@ -561,10 +620,43 @@ void TLogView::paintEvent(QPaintEvent*) {
 void TLogView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     d->Relayout();
+    d->PlaceFindBar();
+}
+
+void TLogView::OpenFind() {
+    if (!d->findBar) {
+        d->findBar = new TLogFindBar(this);
+        connect(d->findBar, &TLogFindBar::FindRequested, this, [this](bool forward) {
+            Find(d->findBar->Text(), forward, d->findBar->Sensitivity());
+        });
+        connect(d->findBar, &TLogFindBar::Closed, this, [this] {
+            d->searchTimer.stop();
+            setFocus(Qt::OtherFocusReason);
+        });
+    }
+    d->PlaceFindBar();
+    d->findBar->Open();
+}
+
+TLogFindBar* TLogView::FindBar() const {
+    return d->findBar;
+}
+
+void TLogView::Find(const QString& text, bool forward, Qt::CaseSensitivity sensitivity) {
+    d->Find(text, forward, sensitivity);
+}
+
+bool TLogView::IsSearching() const {
+    return d->search.State() == TLogSearch::Searching;
 }
 
 void TLogView::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Copy))
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (event->matches(QKeySequence::Find)) {
+        OpenFind();
+    } else if (event->key() == Qt::Key_F3 && d->findBar && !d->findBar->Text().isEmpty()) {
+        Find(d->findBar->Text(), !shift, d->findBar->Sensitivity());
+    } else if (event->matches(QKeySequence::Copy))
         CopyToClipboard();
     else if (event->matches(QKeySequence::SelectAll))
         SelectAll();

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QMenu;
+class TLogFindBar;
 
 class TLogView : public QAbstractScrollArea {
     Q_OBJECT
@@ -59,6 +60,19 @@ public:
     qsizetype LastVisibleLine() const;
     // The menu of the right button: "Kopyala" and "Tümünü Seç".
     QMenu* CreateContextMenu(QWidget* parent);
+
+    // Ctrl+F: the find field over the log (made at its first use).
+    void OpenFind();
+    TLogFindBar* FindBar() const;
+    // Looks for the next (or previous) match from the selection, a slice per turn of the
+    // event loop; a match found is selected and scrolled into view. FindFinished tells the
+    // outcome.
+    void Find(const QString& text, bool forward,
+              Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive);
+    bool IsSearching() const;
+
+Q_SIGNALS:
+    void FindFinished(bool found);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,14 +1,19 @@
 // The receive log: its line model, the store behind it, wrapping, scrolling and selection.
 
+#include "log/LogFindBar.h"
 #include "log/LogRows.h"
+#include "log/LogSearch.h"
 #include "log/LogStore.h"
 #include "log/LogView.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
@@ -141,6 +146,8 @@ void AddLines(TLogView& view, const QStringList& lines) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(TLogPos)
+
 class TestLogView : public QObject {
     Q_OBJECT
 
@@ -151,6 +158,9 @@ private slots:
     void mixedForms_data();
     void mixedForms();
     void selectionAndCopyAcrossForms();
+    void searchFindsInShownText_data();
+    void searchFindsInShownText();
+    void findFieldSelectsMatchAndEscapeKeepsIt();
     void clearEmptiesAndFreesMemory();
     void rowsWrapAtColumns_data();
     void rowsWrapAtColumns();
@@ -340,6 +350,107 @@ void TestLogView::selectionAndCopyAcrossForms() {
     QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), shown);
+}
+
+// Where the search stops, for a text sought from a place; a line of more than one window
+// holds a match across the windows' border, and hex pairs are searched as shown.
+void TestLogView::searchFindsInShownText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TLogPos>("from");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<Qt::CaseSensitivity>("sensitivity");
+    QTest::addColumn<TLogPos>("found"); // line -1: not found
+
+    const auto ci = Qt::CaseInsensitive;
+    QTest::newRow("first from the start") << "ok" << TLogPos{0, 0} << true << ci << TLogPos{1, 3};
+    QTest::newRow("next after a match") << "ok" << TLogPos{1, 5} << true << ci << TLogPos{3, 0};
+    QTest::newRow("wraps to the start") << "ok" << TLogPos{3, 1} << true << ci << TLogPos{1, 3};
+    QTest::newRow("previous") << "ok" << TLogPos{3, 0} << false << ci << TLogPos{1, 3};
+    QTest::newRow("previous wraps to the end")
+        << "ok" << TLogPos{1, 3} << false << ci << TLogPos{3, 0};
+    QTest::newRow("case counts when asked")
+        << "OK" << TLogPos{0, 0} << true << Qt::CaseSensitive << TLogPos{3, 0};
+    QTest::newRow("hex pairs as shown") << "0d 0a" << TLogPos{0, 0} << true << ci << TLogPos{2, 3};
+    QTest::newRow("across the border of two windows")
+        << "needle" << TLogPos{0, 0} << true << ci << TLogPos{4, TLogSearch::kWindow - 3};
+    QTest::newRow("across the border, backwards")
+        << "needle" << TLogPos{5, 0} << false << ci << TLogPos{4, TLogSearch::kWindow - 3};
+    QTest::newRow("nowhere") << "absent" << TLogPos{2, 2} << true << ci << TLogPos{-1, 0};
+}
+
+void TestLogView::searchFindsInShownText() {
+    QFETCH(QString, text);
+    QFETCH(TLogPos, from);
+    QFETCH(bool, forward);
+    QFETCH(Qt::CaseSensitivity, sensitivity);
+    QFETCH(TLogPos, found);
+    TLogStore store;
+    store.AddLine(u"first");
+    store.AddBytes("ab ok\r\n", TLogByteForm::Text(SerialTable()));
+    store.AppendBytes("A\r\n", TLogByteForm::Hex());
+    store.AddLine(u"OK then");
+    store.AddLine(QString(TLogSearch::kWindow - 3, u'x') + QStringLiteral("needle") +
+                  QString(100, u'y'));
+    store.AddLine(u"last");
+    TLogSearch search(store);
+    search.Start(text, from, forward, sensitivity);
+    while (search.State() == TLogSearch::Searching)
+        search.Continue(1000);
+    if (found.line < 0) {
+        QCOMPARE(search.State(), TLogSearch::NotFound);
+        return;
+    }
+    QCOMPARE(search.State(), TLogSearch::Found);
+    QCOMPARE(search.Match().begin, found);
+    QCOMPARE(search.Match().end, (TLogPos{found.line, found.column + text.size()}));
+}
+
+// Ctrl+F, a text, Enter: the match is selected; Escape gives the focus back with the match
+// still selected, so Ctrl+C copies it. Nothing found says so.
+void TestLogView::findFieldSelectsMatchAndEscapeKeepsIt() {
+    auto view = ShownView();
+    QVERIFY(view);
+    view->activateWindow();
+    view->setFocus();
+    for (int i = 0; i < 300; ++i)
+        view->AddLine(QStringLiteral("line %1").arg(i));
+    view->AddLine(u"the Reply is here");
+    view->ScrollToEnd();
+    QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+
+    QTest::keyClick(view.get(), Qt::Key_F, Qt::ControlModifier);
+    TLogFindBar* bar = view->FindBar();
+    QVERIFY(bar && bar->isVisible());
+    QTRY_VERIFY(bar->Field()->hasFocus());
+    QTest::keyClicks(bar->Field(), QStringLiteral("reply"));
+    QSignalSpy finished(view.get(), &TLogView::FindFinished);
+    QTest::keyClick(bar->Field(), Qt::Key_Return);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.front().front().toBool(), true);
+    QCOMPARE(view->SelectedText(), QStringLiteral("Reply"));
+    QCOMPARE(view->LastVisibleLine(), 300);
+
+    QTest::keyClick(bar->Field(), Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Reply"));
+
+    QTest::keyClick(view.get(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(bar->Field(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(bar->Field(), QStringLiteral("line 1"));
+    QTest::keyClick(bar->Field(), Qt::Key_Return, Qt::ShiftModifier); // the one before
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(view->SelectedText(), QStringLiteral("line 1"));
+    QCOMPARE(view->FirstVisibleLine() <= 199 && view->LastVisibleLine() >= 199, true);
+
+    QTest::keyClick(bar->Field(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(bar->Field(), QStringLiteral("absent"));
+    QTest::keyClick(bar->Field(), Qt::Key_F3);
+    QTRY_COMPARE(finished.size(), 3);
+    QCOMPARE(finished.last().front().toBool(), false);
+    QCOMPARE(bar->Status(), QStringLiteral("bulunamadı"));
+    QCOMPARE(view->SelectedText(), QStringLiteral("line 1"));
 }
 
 void TestLogView::clearEmptiesAndFreesMemory() {
