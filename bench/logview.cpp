@@ -4,6 +4,7 @@
 //
 //   bench_logview [megabytes [scenario]]   (default 64 and all; a megabyte here is 2^20
 //   characters; BENCH_LOGVIEW_ALL_MB=1 prints the cost of every MB)
+//   bench_logview find [MiB]               a find across a log of 64 MiB of received bytes
 //   bench_logview day [MiB]                a day of logging (default 1024 MiB of received
 //   bytes) in each form, then the frame time of jumps, scrolling, resizing and Ctrl+A
 //
@@ -313,12 +314,70 @@ void DayLog(const char* name, bool hex, bool printable, bool newLine, qint64 mib
     std::fflush(stdout);
 }
 
+// ---- Find across a log of 64 MiB ----
+
+// One search as the user starts it, run by the event loop; its time and the longest the
+// loop was kept waiting meanwhile.
+void TimeFind(TLogView& view, const char* what, const QString& text, bool forward) {
+    bool done = false, found = false;
+    const auto connection = QObject::connect(&view, &TLogView::FindFinished, &view,
+                                             [&](bool result) { done = true, found = result; });
+    TGapMeter gaps;
+    gaps.Start();
+    QElapsedTimer clock;
+    clock.start();
+    view.Find(text, forward);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    QObject::disconnect(connection);
+    std::printf("  %-42s %s in %6.3f s; longest event-loop gap %6.2f ms\n", what,
+                found ? "found    " : "not found", seconds, gaps.LongestMs());
+}
+
+void FindBench(const char* name, bool hex, qint64 mib) {
+    TLogView view;
+    view.resize(810, 307);
+    view.show();
+    static const TLogCharTable table = [] {
+        TLogCharTable t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = char16_t(b);
+        return t;
+    }();
+    const TLogByteForm form = hex ? TLogByteForm::Hex() : TLogByteForm::Text(table);
+    view.AppendBytes("MARKER at the start\r\n", form);
+    for (qint64 i = 0; i < mib * 16; ++i)
+        view.AppendBytes(DayChunk(true, i % 64), form);
+    view.AppendBytes("FINALE at the end", form);
+    view.ScrollToEnd();
+    QCoreApplication::processEvents();
+    std::printf("\n%s: %lld MiB of received bytes, %lld characters shown\n", name,
+                static_cast<long long>(mib), static_cast<long long>(view.Length()));
+    const QString start = hex ? QStringLiteral("4d 41 52 4b 45 52") : QStringLiteral("marker");
+    const QString end = hex ? QStringLiteral("46 49 4e 41 4c 45") : QStringLiteral("finale");
+    Key(view, Qt::Key_Home, Qt::ControlModifier);
+    TimeFind(view, "next match at the end, from the start", end, true);
+    Key(view, Qt::Key_End, Qt::ControlModifier);
+    TimeFind(view, "previous match at the start, from the end", start, false);
+    TimeFind(view, "text that is nowhere (the whole log)", QStringLiteral("no such text"), true);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "find") {
+        const qint64 mib = argc > 2 ? std::max(1LL, QByteArray(argv[2]).toLongLong()) : 64;
+        std::printf("Find in the log (Ctrl+F), case-insensitive; goal: no event-loop gap over "
+                    "100 ms however far the match is\n");
+        FindBench("Text form, printable lines", false, mib);
+        FindBench("Hex form, one line", true, mib);
+        return 0;
+    }
     if (argc > 1 && QByteArray(argv[1]) == "day") {
         const qint64 mib = argc > 2 ? std::max(1LL, QByteArray(argv[2]).toLongLong()) : 1024;
         std::printf("A day of logging in the view (810 x 307); goal: every frame <= 16 ms\n");
