@@ -2,13 +2,16 @@
 
 #include "log/LogFindBar.h"
 #include "log/LogRows.h"
+#include "log/LogSave.h"
 #include "log/LogSearch.h"
 #include "log/LogStore.h"
 
+#include "platform/Dialogs.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -598,6 +601,9 @@ QMenu* TLogView::CreateContextMenu(QWidget* parent) {
     copy->setEnabled(d->HasSelection());
     menu->addSeparator();
     menu->addAction(QStringLiteral("Tümünü Seç"), this, [this] { SelectAll(); });
+    menu->addSeparator();
+    QAction* save = menu->addAction(QStringLiteral("Kaydet…"), this, [this] { SaveAs(); });
+    save->setShortcut(QKeySequence::Save);
     return menu;
 }
 
@@ -621,6 +627,23 @@ void TLogView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     d->Relayout();
     d->PlaceFindBar();
+}
+
+QString TLogView::AskSaveFileName() {
+    if (AskSaveFile)
+        return AskSaveFile();
+    return QFileDialog::getSaveFileName(
+        this, QStringLiteral("Kaydet"), QStringLiteral("log.txt"),
+        QStringLiteral("Metin dosyaları (*.txt);;Tüm dosyalar (*)"));
+}
+
+void TLogView::SaveAs() {
+    const QString path = AskSaveFileName();
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!SaveLogText(d->store, path, &error))
+        Dialogs().ShowMessage(QStringLiteral("Kaydedilemedi: %1\n%2").arg(path, error));
 }
 
 void TLogView::OpenFind() {
@@ -654,6 +677,8 @@ void TLogView::keyPressEvent(QKeyEvent* event) {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     if (event->matches(QKeySequence::Find)) {
         OpenFind();
+    } else if (event->matches(QKeySequence::Save)) {
+        SaveAs();
     } else if (event->key() == Qt::Key_F3 && d->findBar && !d->findBar->Text().isEmpty()) {
         Find(d->findBar->Text(), !shift, d->findBar->Sensitivity());
     } else if (event->matches(QKeySequence::Copy))

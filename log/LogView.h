@@ -9,6 +9,7 @@
 #include "log/LogStore.h"
 
 #include <QAbstractScrollArea>
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -58,8 +59,14 @@ public:
     // The lines of the first and the last row in sight (-1 on an empty log).
     qsizetype FirstVisibleLine() const;
     qsizetype LastVisibleLine() const;
-    // The menu of the right button: "Kopyala" and "Tümünü Seç".
+    // The menu of the right button: "Kopyala", "Tümünü Seç" and "Kaydet…".
     QMenu* CreateContextMenu(QWidget* parent);
+
+    // "Kaydet…" (Ctrl+S): the log's text as UTF-8 to a file the user picks; a failure is
+    // told in a message box.
+    void SaveAs();
+    // Where to save; the file dialog unless set (tests answer here). Empty: cancelled.
+    std::function<QString()> AskSaveFile;
 
     // Ctrl+F: the find field over the log (made at its first use).
     void OpenFind();
@@ -89,6 +96,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    QString AskSaveFileName();
     struct TPrivate;
     std::unique_ptr<TPrivate> d;
 };

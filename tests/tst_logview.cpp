@@ -5,6 +5,7 @@
 #include "log/LogSearch.h"
 #include "log/LogStore.h"
 #include "log/LogView.h"
+#include "tests/support/DialogsRecorder.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -161,6 +163,7 @@ private slots:
     void searchFindsInShownText_data();
     void searchFindsInShownText();
     void findFieldSelectsMatchAndEscapeKeepsIt();
+    void saveWritesShownTextAsUtf8();
     void clearEmptiesAndFreesMemory();
     void rowsWrapAtColumns_data();
     void rowsWrapAtColumns();
@@ -453,6 +456,38 @@ void TestLogView::findFieldSelectsMatchAndEscapeKeepsIt() {
     QCOMPARE(view->SelectedText(), QStringLiteral("line 1"));
 }
 
+// "Kaydet…" and Ctrl+S write what the log shows, byte for byte as UTF-8; a file that cannot
+// be written is said in a message box and leaves nothing behind.
+void TestLogView::saveWritesShownTextAsUtf8() {
+    QTemporaryDir dir;
+    TDialogsRecorder dialogs;
+    auto view = ShownView();
+    QVERIFY(view);
+    view->AddLine(QStringLiteral("Bağlandı ✓"));
+    view->AppendBytes("OK\r\n\xE7", TLogByteForm::Text(SerialTable()));
+    view->AppendBytes(QByteArray(400000, '\x5A'), TLogByteForm::Hex()); // over a piece
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    view->AskSaveFile = [&] { return path; };
+
+    QTest::keyClick(view.get(), Qt::Key_S, Qt::ControlModifier);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), view->Text().toUtf8());
+    QVERIFY(dialogs.Messages.isEmpty());
+
+    const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/log.txt"));
+    view->AskSaveFile = [&] { return nowhere; };
+    std::unique_ptr<QMenu> menu(view->CreateContextMenu(nullptr));
+    menu->actions().last()->trigger();
+    QCOMPARE(dialogs.Messages.size(), 1);
+    QVERIFY(dialogs.Messages.front().startsWith(QStringLiteral("Kaydedilemedi: ") + nowhere));
+    QVERIFY(!QFile::exists(nowhere));
+
+    view->AskSaveFile = [] { return QString(); }; // cancelled: nothing happens
+    view->SaveAs();
+    QCOMPARE(dialogs.Messages.size(), 1);
+}
+
 void TestLogView::clearEmptiesAndFreesMemory() {
     TLogView view;
     for (int i = 0; i < 10000; ++i)
@@ -729,9 +764,10 @@ void TestLogView::contextMenuCopiesAndSelectsAll() {
     AddLines(view, {"one", "two"});
     std::unique_ptr<QMenu> menu(view.CreateContextMenu(nullptr));
     QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.size(), 5);
     QCOMPARE(actions[0]->text(), QStringLiteral("Kopyala"));
     QCOMPARE(actions[2]->text(), QStringLiteral("Tümünü Seç"));
+    QCOMPARE(actions[4]->text(), QStringLiteral("Kaydet…"));
     QVERIFY(!actions[0]->isEnabled());
     actions[2]->trigger();
     QCOMPARE(view.SelectedText(), QStringLiteral("one\ntwo"));
