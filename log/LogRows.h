@@ -52,7 +52,7 @@ public:
     TLogRow Step(TLogRow row, qint64 delta) const;
 
     // Changes of width that leave more lines than this to count go by slices.
-    static constexpr qsizetype kEagerLines = qsizetype(1) << 18;
+    static constexpr qsizetype kEagerLines = qsizetype(1) << 17;
 
 private:
     struct TGroup {
