@@ -38,7 +38,7 @@ constexpr qint64 kBarLimit = qint64(1) << 30;
 // Lines counted per turn of the event loop while rows are re-counted after a resize.
 constexpr qsizetype kCountSliceLines = 1 << 15;
 // A search looks for this long per turn of the event loop, in steps of this many characters.
-constexpr int kSearchSliceMs = 8;
+constexpr int kSearchSliceMs = 4;
 constexpr qint64 kSearchStepChars = qint64(1) << 18;
 // Double-click word search stops after this many characters either way.
 constexpr qsizetype kWordScanLimit = 1 << 16;
