@@ -1,38 +1,52 @@
 #include "log/LogSave.h"
 
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
 
 // Long lines (the hex form appended is one line) go out a piece at a time.
 constexpr qsizetype kPieceChars = qsizetype(1) << 20;
-
-bool WriteLine(const TLogStore& store, qsizetype line, QSaveFile& file, QString& buffer) {
-    const qsizetype length = store.LineLength(line);
-    for (qsizetype at = 0; at < length; at += kPieceChars) {
-        const qsizetype count = std::min(kPieceChars, length - at);
-        buffer.resize(count);
-        store.Render(line, at, at + count, reinterpret_cast<char16_t*>(buffer.data()));
-        if (file.write(buffer.toUtf8()) < 0)
-            return false;
-    }
-    return true;
-}
+// A line costs a little even when short.
+constexpr qint64 kLineCost = 16;
 
 } // namespace
 
-bool SaveLogText(const TLogStore& store, const QString& path, QString* error) {
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    QString buffer;
-    for (qsizetype line = 0; ok && line < store.LineCount(); ++line) {
-        if (line > 0)
-            ok = file.write("\n", 1) == 1;
-        ok = ok && WriteLine(store, line, file, buffer);
+TLogSaveJob::TLogSaveJob(const TLogStore& store, const QString& path)
+    : store_(store), path_(path), file_(std::make_unique<QSaveFile>(path)),
+      lines_(store.LineCount()) {
+    ok_ = file_->open(QIODevice::WriteOnly);
+}
+
+bool TLogSaveJob::Step(qint64 characters) {
+    while (ok_ && line_ < lines_ && characters > 0) {
+        if (line_ > 0 && column_ == 0)
+            ok_ = file_->write("\n", 1) == 1;
+        const qsizetype length = store_.LineLength(line_);
+        const qsizetype count = std::min(kPieceChars, length - column_);
+        if (ok_ && count > 0) {
+            buffer_.resize(count);
+            store_.Render(line_, column_, column_ + count,
+                          reinterpret_cast<char16_t*>(buffer_.data()));
+            ok_ = file_->write(buffer_.toUtf8()) >= 0;
+        }
+        column_ += count;
+        if (column_ >= length) {
+            ++line_;
+            column_ = 0;
+        }
+        characters -= count + kLineCost;
     }
-    ok = ok && file.commit();
-    if (!ok && error)
-        *error = file.errorString();
-    return ok;
+    return ok_ && line_ < lines_;
+}
+
+bool TLogSaveJob::Finish(QString* error) {
+    ok_ = ok_ && file_->commit();
+    if (!ok_ && error)
+        *error = file_->errorString();
+    return ok_;
+}
+
+void TLogSaveJob::Cancel() {
+    file_->cancelWriting();
+    file_.reset();
 }

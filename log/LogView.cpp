@@ -39,6 +39,9 @@ constexpr qint64 kBarLimit = qint64(1) << 30;
 constexpr qsizetype kCountSliceLines = 1 << 15;
 // A search looks for this long per turn of the event loop, in steps of this many characters.
 constexpr int kSearchSliceMs = 4;
+// A save writes this long per turn, in steps of this many characters.
+constexpr int kSaveSliceMs = 8;
+constexpr qint64 kSaveStepChars = qint64(1) << 18;
 constexpr qint64 kSearchStepChars = qint64(1) << 18;
 // Double-click word search stops after this many characters either way.
 constexpr qsizetype kWordScanLimit = 1 << 16;
@@ -77,6 +80,8 @@ struct TLogView::TPrivate {
     TLogSearch search{store};
     QTimer searchTimer;
     TLogFindBar* findBar = nullptr;
+    std::unique_ptr<TLogSaveJob> saveJob;
+    QTimer saveTimer;
     QTimer autoScrollTimer;
 
     void ContentChanged();
@@ -87,6 +92,8 @@ struct TLogView::TPrivate {
     void Find(const QString& text, bool forward, Qt::CaseSensitivity sensitivity);
     void SearchSlice();
     void PlaceFindBar();
+    void SaveSlice();
+    void EndSave(bool ok, const QString& error);
 
     int VisibleRows() const;
     qsizetype ColumnsForWidth() const;
@@ -128,6 +135,7 @@ TLogView::TPrivate::TPrivate(TLogView* view) : q(view) {
     refreshTimer.setInterval(kRefreshMs);
     countTimer.setInterval(0);
     searchTimer.setInterval(0);
+    saveTimer.setInterval(0);
     autoScrollTimer.setInterval(kAutoScrollMs);
 }
 
@@ -458,6 +466,31 @@ void TLogView::TPrivate::SearchSlice() {
     Q_EMIT q->FindFinished(found);
 }
 
+// A save writes a slice per turn of the event loop, like a search.
+void TLogView::TPrivate::SaveSlice() {
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    while ((more = saveJob->Step(kSaveStepChars)) && clock.elapsed() < kSaveSliceMs) {
+    }
+    if (more) {
+        saveTimer.start();
+        return;
+    }
+    QString error;
+    const bool ok = saveJob->Finish(&error);
+    EndSave(ok, error);
+}
+
+void TLogView::TPrivate::EndSave(bool ok, const QString& error) {
+    saveTimer.stop();
+    const QString path = saveJob->Path();
+    saveJob.reset();
+    if (!ok)
+        Dialogs().ShowMessage(QStringLiteral("Kaydedilemedi: %1\n%2").arg(path, error));
+    Q_EMIT q->SaveFinished(ok);
+}
+
 void TLogView::TPrivate::PlaceFindBar() {
     if (!findBar)
         return;
@@ -476,6 +509,7 @@ TLogView::TLogView(QWidget* parent) : QAbstractScrollArea(parent), d(new TPrivat
     connect(&d->refreshTimer, &QTimer::timeout, this, [this] { d->Refresh(); });
     connect(&d->countTimer, &QTimer::timeout, this, [this] { d->CountRows(); });
     connect(&d->searchTimer, &QTimer::timeout, this, [this] { d->SearchSlice(); });
+    connect(&d->saveTimer, &QTimer::timeout, this, [this] { d->SaveSlice(); });
     connect(&d->autoScrollTimer, &QTimer::timeout, this, [this] { d->AutoScroll(); });
     d->UpdateMetrics();
     d->Relayout();
@@ -513,6 +547,10 @@ void TLogView::Clear() {
     d->newBelow = false;
     d->searchTimer.stop();
     d->search.Start({}, {}, true, Qt::CaseInsensitive); // nothing left to find in
+    if (d->saveJob) {
+        d->saveJob->Cancel();
+        d->EndSave(false, QStringLiteral("Log kaydedilirken temizlendi."));
+    }
     d->Refresh();
 }
 
@@ -641,9 +679,12 @@ void TLogView::SaveAs() {
     const QString path = AskSaveFileName();
     if (path.isEmpty())
         return;
-    QString error;
-    if (!SaveLogText(d->store, path, &error))
-        Dialogs().ShowMessage(QStringLiteral("Kaydedilemedi: %1\n%2").arg(path, error));
+    if (d->saveJob) {
+        d->saveJob->Cancel();
+        d->EndSave(false, QStringLiteral("Yerine yeni bir kayıt başladı."));
+    }
+    d->saveJob = std::make_unique<TLogSaveJob>(d->store, path);
+    d->SaveSlice();
 }
 
 void TLogView::OpenFind() {

@@ -62,8 +62,8 @@ public:
     // The menu of the right button: "Kopyala", "Tümünü Seç" and "Kaydet…".
     QMenu* CreateContextMenu(QWidget* parent);
 
-    // "Kaydet…" (Ctrl+S): the log's text as UTF-8 to a file the user picks; a failure is
-    // told in a message box.
+    // "Kaydet…" (Ctrl+S): the log's text as UTF-8 to a file the user picks, a slice per
+    // turn of the event loop; SaveFinished tells the outcome, a failure also a message box.
     void SaveAs();
     // Where to save; the file dialog unless set (tests answer here). Empty: cancelled.
     std::function<QString()> AskSaveFile;
@@ -80,6 +80,7 @@ public:
 
 Q_SIGNALS:
     void FindFinished(bool found);
+    void SaveFinished(bool saved);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -468,8 +468,11 @@ void TestLogView::saveWritesShownTextAsUtf8() {
     view->AppendBytes(QByteArray(400000, '\x5A'), TLogByteForm::Hex()); // over a piece
     const QString path = dir.filePath(QStringLiteral("log.txt"));
     view->AskSaveFile = [&] { return path; };
+    QSignalSpy finished(view.get(), &TLogView::SaveFinished);
 
     QTest::keyClick(view.get(), Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.front().front().toBool(), true);
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), view->Text().toUtf8());
@@ -479,6 +482,7 @@ void TestLogView::saveWritesShownTextAsUtf8() {
     view->AskSaveFile = [&] { return nowhere; };
     std::unique_ptr<QMenu> menu(view->CreateContextMenu(nullptr));
     menu->actions().last()->trigger();
+    QTRY_COMPARE(finished.size(), 2);
     QCOMPARE(dialogs.Messages.size(), 1);
     QVERIFY(dialogs.Messages.front().startsWith(QStringLiteral("Kaydedilemedi: ") + nowhere));
     QVERIFY(!QFile::exists(nowhere));
@@ -486,6 +490,19 @@ void TestLogView::saveWritesShownTextAsUtf8() {
     view->AskSaveFile = [] { return QString(); }; // cancelled: nothing happens
     view->SaveAs();
     QCOMPARE(dialogs.Messages.size(), 1);
+
+    // A save under way when the log is cleared stops, says so, and leaves no file.
+    view->AppendBytes(QByteArray(8'000'000, '\x33'), TLogByteForm::Hex());
+    const QString big = dir.filePath(QStringLiteral("big.txt"));
+    view->AskSaveFile = [&] { return big; };
+    view->SaveAs();
+    if (finished.size() == 3)
+        QSKIP("the save ended within its first slice");
+    view->Clear();
+    QCOMPARE(finished.size(), 3);
+    QCOMPARE(finished.last().front().toBool(), false);
+    QCOMPARE(dialogs.Messages.size(), 2);
+    QVERIFY(!QFile::exists(big));
 }
 
 void TestLogView::clearEmptiesAndFreesMemory() {
