@@ -4,7 +4,8 @@
 //
 //   bench_logview [megabytes [scenario]]   (default 64 and all; a megabyte here is 2^20
 //   characters; BENCH_LOGVIEW_ALL_MB=1 prints the cost of every MB)
-//   bench_logview find [MiB]               a find across a log of 64 MiB of received bytes
+//   bench_logview find [MiB]               a find across a log of 64 MiB of received bytes,
+//                                          and its save
 //   bench_logview day [MiB]                a day of logging (default 1024 MiB of received
 //   bytes) in each form, then the frame time of jumps, scrolling, resizing and Ctrl+A
 //
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -335,6 +337,27 @@ void TimeFind(TLogView& view, const char* what, const QString& text, bool forwar
                 found ? "found    " : "not found", seconds, gaps.LongestMs());
 }
 
+// "Kaydet…" of the same log, run by the event loop like the search.
+void TimeSave(TLogView& view) {
+    QTemporaryDir dir;
+    view.AskSaveFile = [&] { return dir.filePath(QStringLiteral("log.txt")); };
+    bool done = false, saved = false;
+    const auto connection = QObject::connect(&view, &TLogView::SaveFinished, &view,
+                                             [&](bool result) { done = true, saved = result; });
+    TGapMeter gaps;
+    gaps.Start();
+    QElapsedTimer clock;
+    clock.start();
+    view.SaveAs();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    QObject::disconnect(connection);
+    std::printf("  %-42s %s in %6.3f s; longest event-loop gap %6.2f ms\n",
+                "save (Ctrl+S) of the whole log", saved ? "saved    " : "FAILED   ", seconds,
+                gaps.LongestMs());
+}
+
 void FindBench(const char* name, bool hex, qint64 mib) {
     TLogView view;
     view.resize(810, 307);
@@ -361,6 +384,7 @@ void FindBench(const char* name, bool hex, qint64 mib) {
     Key(view, Qt::Key_End, Qt::ControlModifier);
     TimeFind(view, "previous match at the start, from the end", start, false);
     TimeFind(view, "text that is nowhere (the whole log)", QStringLiteral("no such text"), true);
+    TimeSave(view);
     std::fflush(stdout);
 }
 
@@ -372,8 +396,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "find") {
         const qint64 mib = argc > 2 ? std::max(1LL, QByteArray(argv[2]).toLongLong()) : 64;
-        std::printf("Find in the log (Ctrl+F), case-insensitive; goal: no event-loop gap over "
-                    "100 ms however far the match is\n");
+        std::printf("Find in the log (Ctrl+F), case-insensitive, and save (Ctrl+S); goal: no "
+                    "event-loop gap over 100 ms however far the match is\n");
         FindBench("Text form, printable lines", false, mib);
         FindBench("Hex form, one line", true, mib);
         return 0;

@@ -39,11 +39,8 @@ bool TLogSaveJob::Step(qint64 characters) {
     return ok_ && line_ < lines_;
 }
 
-bool TLogSaveJob::Finish(QString* error) {
-    ok_ = ok_ && file_->commit();
-    if (!ok_ && error)
-        *error = file_->errorString();
-    return ok_;
+std::unique_ptr<QSaveFile> TLogSaveJob::TakeFile() {
+    return std::move(file_);
 }
 
 void TLogSaveJob::Cancel() {

@@ -17,8 +17,10 @@ public:
     // Writes about the given number of characters more; false once all is written or
     // writing failed.
     bool Step(qint64 characters);
-    // After the last step: true when the file is in place; otherwise the reason in error.
-    bool Finish(QString* error);
+    // After the last step: whether all was written, and the file to commit (its sync can
+    // take long, so it is left to the caller to do where it does not hold up the window).
+    bool Ok() const { return ok_; }
+    std::unique_ptr<QSaveFile> TakeFile();
     // Drops the new file; the old one stays as it was.
     void Cancel();
     QString Path() const { return path_; }
@@ -31,5 +33,6 @@ private:
     qsizetype line_ = 0;
     qsizetype column_ = 0;
     bool ok_ = true;
+
     QString buffer_;
 };

@@ -17,8 +17,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
+#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -94,6 +97,8 @@ struct TLogView::TPrivate {
     void PlaceFindBar();
     void SaveSlice();
     void EndSave(bool ok, const QString& error);
+    void CommitSave();
+    void ReportSave(bool ok, const QString& path, const QString& error);
 
     int VisibleRows() const;
     qsizetype ColumnsForWidth() const;
@@ -477,15 +482,41 @@ void TLogView::TPrivate::SaveSlice() {
         saveTimer.start();
         return;
     }
-    QString error;
-    const bool ok = saveJob->Finish(&error);
-    EndSave(ok, error);
+    CommitSave();
+}
+
+// The commit syncs the file to the disk, which can take a good part of a second; it runs
+// on a pool thread and the outcome comes back to the window's thread.
+void TLogView::TPrivate::CommitSave() {
+    saveTimer.stop();
+    std::shared_ptr<QSaveFile> file = saveJob->TakeFile();
+    const bool written = saveJob->Ok();
+    const QString path = saveJob->Path();
+    saveJob.reset();
+    QPointer<TLogView> view(q);
+    QThreadPool::globalInstance()->start([file, written, path, view] {
+        const bool ok = written && file->commit();
+        if (!ok)
+            file->cancelWriting();
+        const QString error = file->errorString();
+        QMetaObject::invokeMethod(
+            qApp,
+            [view, ok, path, error] {
+                if (view)
+                    view->d->ReportSave(ok, path, error);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TLogView::TPrivate::EndSave(bool ok, const QString& error) {
     saveTimer.stop();
     const QString path = saveJob->Path();
     saveJob.reset();
+    ReportSave(ok, path, error);
+}
+
+void TLogView::TPrivate::ReportSave(bool ok, const QString& path, const QString& error) {
     if (!ok)
         Dialogs().ShowMessage(QStringLiteral("Kaydedilemedi: %1\n%2").arg(path, error));
     Q_EMIT q->SaveFinished(ok);
