@@ -295,15 +295,16 @@ int main(int argc, char* argv[]) {
     std::printf("%-11s %-9s | %7s %7s %5s | %6s %6s | %6s | %6s %6s %6s %5s %5s | %7s | %s\n",
                 "form", "data", "MiB/s", "plain", "ratio", "B/B64", "B/BGiB", "gap ms", "ms@8",
                 "ms@64", "ms@GiB", "64/8", "G/8", "chunk", "log");
-    std::map<QByteArray, double> plain;
     QApplication app(argc, argv);
     int worst = 0;
+    std::map<QByteArray, QByteArray> payloads;
     for (const char* kind : {"printable", "random"})
-        plain[kind] = PlainReaderMiBs(Payload(QByteArray(kind) == "printable", FloodBytes));
+        payloads[kind] = Payload(QByteArray(kind) == "printable", FloodBytes);
     for (const char* mode : {"hex-append", "hex-lines", "text-append", "text-lines"})
         for (const char* kind : {"printable", "random"}) {
+            // The limit is measured right before each form, as the machine's load changes.
+            const double limit = PlainReaderMiBs(payloads[kind]);
             const TRow r = RunChild(argv[0], mode, kind, toGiB);
-            const double limit = plain[kind];
             std::printf("%-11s %-9s | %7.1f %7.1f %5.2f | %6.2f %6.2f | %6.1f | %6.2f %6.2f "
                         "%6.2f %5.2f %5.2f | %7lld | %s\n",
                         mode, kind, r.speed, limit, limit > 0 ? r.speed / limit : 0, r.perByte64,
@@ -313,8 +314,8 @@ int main(int argc, char* argv[]) {
             std::fflush(stdout);
             worst = std::max(worst, r.verdict == "exact" ? 0 : 2);
         }
-    std::printf("\nMiB/s: received bytes into the log; plain: a C reader of the same pty in this "
-                "run; B/B: peak memory above the start per received byte at 64 MiB and 1 GiB; "
+    std::printf("\nMiB/s: received bytes into the log; plain: a C reader of the same pty just "
+                "before; B/B: peak memory above the start per received byte at 64 MiB and 1 GiB; "
                 "ms@N: display ms per MiB at N MiB of log (median of 8); chunk: bytes per "
                 "receive event on average\n");
     return worst;

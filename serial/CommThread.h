@@ -21,7 +21,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 // One event handed over: what happened, and the modem status read before it happened.
 struct TCommEvent {
@@ -84,9 +83,8 @@ private:
     uint32_t ModemChangeBits(uint32_t& newStatus);
     void HandOff(uint32_t eventMask, uint32_t modemStatus);
     void WaitUntilHandled();
-    bool HandOffTaken();
-    // Reads what the port has into the read-ahead buffer; false once it is full or the port
-    // has nothing more.
+    // Reads what the port has into the read-ahead buffer, until it is full or the port has
+    // nothing more.
     void ReadAhead();
     size_t AheadSize();
     void DropAhead();
