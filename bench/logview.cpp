@@ -4,6 +4,10 @@
 //
 //   bench_logview [megabytes [scenario]]   (default 64 and all; a megabyte here is 2^20
 //   characters; BENCH_LOGVIEW_ALL_MB=1 prints the cost of every MB)
+//   bench_logview find [MiB]               a find across a log of 64 MiB of received bytes,
+//                                          and its save
+//   bench_logview day [MiB]                a day of logging (default 1024 MiB of received
+//   bytes) in each form, then the frame time of jumps, scrolling, resizing and Ctrl+A
 //
 // Goals: >= 30 M characters/s, last MB at most 1.5 x the first, no gap between two
 // processed events over 100 ms, at most 3 bytes per character at peak.
@@ -13,6 +17,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -208,12 +215,202 @@ void Report(const TScenario& scenario, const TResult& r) {
     std::fflush(stdout);
 }
 
+// ---- A day of logging: 1 GiB of received bytes, then what a user does with it ----
+
+QByteArray DayChunk(bool printable, qint64 index) {
+    static const char line[] = "T=00512 ADC0=0512 ADC1=1023 STATUS=OK\r\n";
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    quint64 state = 0x9E3779B97F4A7C15ull * quint64(index + 1);
+    for (qsizetype i = 0; i < chunk.size(); ++i) {
+        if (printable) {
+            chunk[i] = line[i % (sizeof line - 1)];
+        } else {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            chunk[i] = char(state);
+        }
+    }
+    return chunk;
+}
+
+// The time of one user action and the paint of the frame it leads to.
+double FrameMs(TLogView& view, const std::function<void()>& action) {
+    QElapsedTimer clock;
+    clock.start();
+    action();
+    QCoreApplication::processEvents();
+    view.viewport()->repaint();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void Key(TLogView& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&view, &press);
+}
+
+void DayLog(const char* name, bool hex, bool printable, bool newLine, qint64 mib) {
+    TLogView view;
+    view.resize(810, 307);
+    view.show();
+    QCoreApplication::processEvents();
+    const qint64 before = StatusKiB("VmRSS:");
+    ResetPeakMemory();
+    static const TLogCharTable table = [] {
+        TLogCharTable t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = char16_t(b);
+        return t;
+    }();
+    const TLogByteForm form = hex ? TLogByteForm::Hex() : TLogByteForm::Text(table);
+    QElapsedTimer fill;
+    fill.start();
+    const qint64 chunks = mib * 16;
+    for (qint64 i = 0; i < chunks; ++i) {
+        const QByteArray chunk = DayChunk(printable, i % 64);
+        if (newLine)
+            view.AddBytes(chunk, form);
+        else
+            view.AppendBytes(chunk, form);
+        view.ScrollToEnd();
+        if (i % 1024 == 0)
+            QCoreApplication::processEvents();
+    }
+    const double fillSeconds = fill.nsecsElapsed() / 1e9;
+    QCoreApplication::processEvents();
+    const double perByte = (StatusKiB("VmHWM:") - before) * 1024.0 / double(mib * kMB);
+
+    struct TOp {
+        const char* name;
+        std::function<void()> action;
+        int times;
+    };
+    QScrollBar* bar = view.verticalScrollBar();
+    const std::vector<TOp> ops = {
+        {"Ctrl+Home", [&] { Key(view, Qt::Key_Home, Qt::ControlModifier); }, 3},
+        {"Ctrl+End", [&] { Key(view, Qt::Key_End, Qt::ControlModifier); }, 3},
+        {"PageUp", [&] { Key(view, Qt::Key_PageUp); }, 20},
+        {"wheel (3 rows)", [&] { bar->setValue(bar->value() - 3); }, 20},
+        {"bar to middle", [&] { bar->setValue(bar->maximum() / 2); }, 3},
+        {"resize 600/810", [&] { view.resize(view.width() == 810 ? 600 : 810, view.height()); }, 4},
+        {"Ctrl+A", [&] { Key(view, Qt::Key_A, Qt::ControlModifier); }, 3},
+    };
+    std::printf("\n%s: %lld MiB of received bytes in %.1f s, %lld lines, %.2f bytes of memory "
+                "per received byte\n",
+                name, static_cast<long long>(mib), fillSeconds,
+                static_cast<long long>(view.LineCount()), perByte);
+    for (const TOp& op : ops) {
+        double worst = 0;
+        for (int i = 0; i < op.times; ++i)
+            worst = std::max(worst, FrameMs(view, op.action));
+        // Rows counted after a resize come a slice per turn of the event loop.
+        TGapMeter gaps;
+        gaps.Start();
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 200)
+            QCoreApplication::processEvents();
+        std::printf("  %-15s longest frame %6.2f ms; longest event-loop gap after it %6.2f ms\n",
+                    op.name, worst, gaps.LongestMs());
+    }
+    std::fflush(stdout);
+}
+
+// ---- Find across a log of 64 MiB ----
+
+// One search as the user starts it, run by the event loop; its time and the longest the
+// loop was kept waiting meanwhile.
+void TimeFind(TLogView& view, const char* what, const QString& text, bool forward) {
+    bool done = false, found = false;
+    const auto connection = QObject::connect(&view, &TLogView::FindFinished, &view,
+                                             [&](bool result) { done = true, found = result; });
+    TGapMeter gaps;
+    gaps.Start();
+    QElapsedTimer clock;
+    clock.start();
+    view.Find(text, forward);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    QObject::disconnect(connection);
+    std::printf("  %-42s %s in %6.3f s; longest event-loop gap %6.2f ms\n", what,
+                found ? "found    " : "not found", seconds, gaps.LongestMs());
+}
+
+// "Kaydet…" of the same log, run by the event loop like the search.
+void TimeSave(TLogView& view) {
+    QTemporaryDir dir;
+    view.AskSaveFile = [&] { return dir.filePath(QStringLiteral("log.txt")); };
+    bool done = false, saved = false;
+    const auto connection = QObject::connect(&view, &TLogView::SaveFinished, &view,
+                                             [&](bool result) { done = true, saved = result; });
+    TGapMeter gaps;
+    gaps.Start();
+    QElapsedTimer clock;
+    clock.start();
+    view.SaveAs();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    QObject::disconnect(connection);
+    std::printf("  %-42s %s in %6.3f s; longest event-loop gap %6.2f ms\n",
+                "save (Ctrl+S) of the whole log", saved ? "saved    " : "FAILED   ", seconds,
+                gaps.LongestMs());
+}
+
+void FindBench(const char* name, bool hex, qint64 mib) {
+    TLogView view;
+    view.resize(810, 307);
+    view.show();
+    static const TLogCharTable table = [] {
+        TLogCharTable t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = char16_t(b);
+        return t;
+    }();
+    const TLogByteForm form = hex ? TLogByteForm::Hex() : TLogByteForm::Text(table);
+    view.AppendBytes("MARKER at the start\r\n", form);
+    for (qint64 i = 0; i < mib * 16; ++i)
+        view.AppendBytes(DayChunk(true, i % 64), form);
+    view.AppendBytes("FINALE at the end", form);
+    view.ScrollToEnd();
+    QCoreApplication::processEvents();
+    std::printf("\n%s: %lld MiB of received bytes, %lld characters shown\n", name,
+                static_cast<long long>(mib), static_cast<long long>(view.Length()));
+    const QString start = hex ? QStringLiteral("4d 41 52 4b 45 52") : QStringLiteral("marker");
+    const QString end = hex ? QStringLiteral("46 49 4e 41 4c 45") : QStringLiteral("finale");
+    Key(view, Qt::Key_Home, Qt::ControlModifier);
+    TimeFind(view, "next match at the end, from the start", end, true);
+    Key(view, Qt::Key_End, Qt::ControlModifier);
+    TimeFind(view, "previous match at the start, from the end", start, false);
+    TimeFind(view, "text that is nowhere (the whole log)", QStringLiteral("no such text"), true);
+    TimeSave(view);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "find") {
+        const qint64 mib = argc > 2 ? std::max(1LL, QByteArray(argv[2]).toLongLong()) : 64;
+        std::printf("Find in the log (Ctrl+F), case-insensitive, and save (Ctrl+S); goal: no "
+                    "event-loop gap over 100 ms however far the match is\n");
+        FindBench("Text form, printable lines", false, mib);
+        FindBench("Hex form, one line", true, mib);
+        return 0;
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "day") {
+        const qint64 mib = argc > 2 ? std::max(1LL, QByteArray(argv[2]).toLongLong()) : 1024;
+        std::printf("A day of logging in the view (810 x 307); goal: every frame <= 16 ms\n");
+        DayLog("Hex form, appended (one line)", true, false, false, mib);
+        DayLog("Hex form, each 64 KiB chunk a new line", true, false, true, mib);
+        DayLog("Text form, printable lines", false, true, false, mib);
+        DayLog("Text form, random bytes", false, false, false, mib);
+        return 0;
+    }
     const qint64 megabytes = argc > 1 ? std::max(1LL, QByteArray(argv[1]).toLongLong()) : 64;
     const std::vector<TScenario> scenarios = {
         {"Hex form, lines appended: the whole log is one line", HexChunk(4096), false},

@@ -1,17 +1,22 @@
-// Receive benchmark: a pty peer streams bytes into the open serial port of the real window,
-// which shows them in the log. Each display mode runs in a child process of its own so peak
-// memory is its own. Prints, per mode: MB/s of bytes into the log, the speed of the last MB of
-// log text at 1, 16 and 64 MB of log text, the longest gap between two user-interface timer
-// ticks during the flood, peak memory per character of log text, and whether the log holds
-// exactly what was sent.
+// Receive benchmark: a pty peer streams 64 MiB into the open serial port of the real window,
+// which shows them in the log, in each of the four forms (hex or text, appended or each chunk
+// a new line) and with two kinds of data (printable lines, random bytes). A plain C reader of
+// the same pty, in the same run, is the limit the machine sets. Each form runs in a child
+// process of its own so that its peak memory is its own.
 //
-//   receive              run every mode
-//   receive MODE KIND    one mode: MODE hex-append|hex-lines|text-append|text-lines,
-//                        KIND printable|random
+// Printed per form and data kind: MiB/s into the log, the plain reader's MiB/s and the ratio;
+// peak memory per received byte at 64 MiB and at 1 GiB of log; the longest gap between two
+// user-interface timer ticks during the flood; the display cost of the last MiB against the
+// first at 64 MiB and at 1 GiB of log (past 64 MiB the chunks are given to the display
+// directly, as the pty would only add time). Nothing is asserted.
+//
+//   receive                 every form and kind
+//   receive FORM KIND [GiB] one child: FORM hex-append|hex-lines|text-append|text-lines,
+//                           KIND printable|random; GiB 0 stops at 64 MiB
 
+#include "log/LogView.h"
 #include "serial/ComPort.h"
 #include "tests/support/PtyPair.h"
-#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
@@ -24,29 +29,37 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
 #include <random>
+#include <termios.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
-constexpr qint64 TargetLogChars = 65 * MiB; // enough to pass the 64 MB mark
+constexpr qint64 FloodBytes = 64 * MiB;
+constexpr qint64 LongLogBytes = 1024 * MiB;
+constexpr qint64 DirectChunk = 64 * 1024;
 
-qint64 PeakRssBytes() {
+qint64 StatusBytes(const char* key) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong() * 1024;
     return 0;
 }
 
 QByteArray Payload(bool printable, qint64 size) {
     QByteArray out(size, Qt::Uninitialized);
-    std::mt19937 rng(12345);
     if (printable) {
         // Lines of text as a device prints them.
         static const char text[] = "SENSOR 12.345 OK temperature=23.5C humidity=41% ";
@@ -60,30 +73,83 @@ QByteArray Payload(bool printable, qint64 size) {
                 out[i++] = '\n';
         }
     } else {
-        for (qint64 i = 0; i < size; ++i)
-            out[i] = char(rng() & 0xFF);
+        std::mt19937_64 rng(12345);
+        for (qint64 i = 0; i + 8 <= size; i += 8) {
+            const quint64 word = rng();
+            std::memcpy(out.data() + i, &word, 8);
+        }
     }
     return out;
 }
 
-// Characters that a chunk of bytes adds to the log (line breaks are not characters).
-qint64 LogCharsFor(const QByteArray& bytes, bool hex) {
+// Characters a chunk of bytes adds to the log (line breaks are not characters).
+qint64 LogCharsFor(QByteArrayView bytes, bool hex) {
     if (hex)
         return bytes.size() * 3;
-    qint64 n = 0;
-    for (char c : bytes)
-        if (c != '\r' && c != '\n')
-            ++n;
-    return n;
+    return bytes.size() - std::count(bytes.begin(), bytes.end(), '\r') -
+           std::count(bytes.begin(), bytes.end(), '\n');
 }
 
-int RunOne(const QString& mode, const QString& kind) {
+// The limit: a reader that only polls the pty and reads it into one buffer.
+double PlainReaderMiBs(const QByteArray& payload) {
+    TPtyPair pty;
+    const int fd = ::open(pty.SlavePath().toLocal8Bit().constData(),
+                          O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    termios raw{};
+    tcgetattr(fd, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    QElapsedTimer clock;
+    clock.start();
+    std::thread writer([&] { pty.Write(payload); });
+    std::vector<char> buffer(64 * 1024);
+    qint64 got = 0;
+    while (got < payload.size()) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0)
+            break;
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n > 0)
+            got += n;
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    writer.join();
+    ::close(fd);
+    return got == payload.size() ? double(got) / MiB / seconds : 0;
+}
+
+// Display cost per MiB of received bytes, read off at each MiB.
+class TCostMeter {
+public:
+    void Add(qint64 ns, qint64 bytesAfter) {
+        total_ += ns;
+        while (qint64(marks_.size()) <= bytesAfter / MiB)
+            marks_.push_back(total_);
+    }
+    // The median over the eight MiBs that end at the one asked for: single MiBs cost a few
+    // milliseconds, and a repaint or fresh memory falling into one weighs a lot.
+    double MsAt(qint64 mib) const {
+        std::vector<double> costs;
+        for (qint64 m = std::max<qint64>(1, mib - 7); m <= mib; ++m)
+            if (m < qint64(marks_.size()))
+                costs.push_back(double(marks_[size_t(m)] - marks_[size_t(m - 1)]) / 1e6);
+        if (costs.empty())
+            return 0;
+        std::nth_element(costs.begin(), costs.begin() + costs.size() / 2, costs.end());
+        return costs[costs.size() / 2];
+    }
+
+private:
+    qint64 total_ = 0;
+    std::vector<qint64> marks_;
+};
+
+int RunOne(const QString& mode, const QString& kind, bool toGiB) {
     const bool hex = mode.startsWith(QStringLiteral("hex"));
     const bool lines = mode.endsWith(QStringLiteral("lines"));
-    const bool printable = kind == QStringLiteral("printable");
-    const qint64 bytes = hex ? TargetLogChars / 3 + 1 : qint64(TargetLogChars * 1.05);
-    const QByteArray payload = Payload(printable, bytes);
-    const qint64 expectedChars = LogCharsFor(payload, hex);
+    const QByteArray payload = Payload(kind == QStringLiteral("printable"), FloodBytes);
 
     QTemporaryDir dir;
     TForm1 form(dir.path());
@@ -96,33 +162,34 @@ int RunOne(const QString& mode, const QString& kind) {
     form.ComboBox1->setCurrentText(QStringLiteral("115200"));
     form.Button3Click(form.Button3);
     if (!form.SerialPortOpen) {
-        std::printf("%s %s: could not open the pty\n", qPrintable(mode), qPrintable(kind));
+        std::printf("RESULT %s %s could-not-open\n", qPrintable(mode), qPrintable(kind));
         return 1;
     }
 
-    // Capture what the port delivers, to check nothing is lost before the display.
-    QByteArray delivered;
-    delivered.reserve(payload.size());
-    auto display = form.ComPort1->ReceiveCallBack;
-    // Time spent showing chunks, and its reading at each MB of log text: the log's own cost
-    // per MB, apart from how fast the pty delivers.
+    // Each chunk is compared with what was sent as it passes, so nothing is lost or reordered
+    // before the display, without keeping a copy that would count as the log's memory.
+    qint64 delivered = 0;
+    bool intact = true;
     qint64 chunks = 0;
+    qint64 expectedChars = 0;
+    const auto display = form.ComPort1->ReceiveCallBack;
+    TCostMeter cost;
     QElapsedTimer displayClock;
     displayClock.start();
-    qint64 displayNs = 0;
-    std::vector<qint64> mbDisplayNs;
     form.ComPort1->ReceiveCallBack = [&](const QString& data) {
+        const QByteArray bytes = data.toLatin1();
+        intact = intact && delivered + bytes.size() <= payload.size() &&
+                 std::memcmp(payload.constData() + delivered, bytes.constData(),
+                             size_t(bytes.size())) == 0;
+        expectedChars += LogCharsFor(bytes, hex);
         ++chunks;
-        delivered += data.toLatin1();
         const qint64 t0 = displayClock.nsecsElapsed();
         display(data);
-        displayNs += displayClock.nsecsElapsed() - t0;
-        const qint64 logChars = form.Memo1->Length();
-        while (qint64(mbDisplayNs.size()) <= logChars / MiB)
-            mbDisplayNs.push_back(displayNs);
+        delivered += bytes.size();
+        cost.Add(displayClock.nsecsElapsed() - t0, delivered);
     };
 
-    const qint64 baseline = PeakRssBytes();
+    const qint64 baseline = StatusBytes("VmRSS:");
     QElapsedTimer clock;
     qint64 lastTick = -1;
     qint64 longestGap = 0;
@@ -138,50 +205,75 @@ int RunOne(const QString& mode, const QString& kind) {
 
     clock.start();
     ticker.start();
-    std::atomic<bool> written{false};
-    std::thread writer([&] {
-        pty.Write(payload);
-        written = true;
-    });
+    std::thread writer([&] { pty.Write(payload); });
     // The real event loop, as the program runs it; a watcher ends it when all has arrived.
     QEventLoop loop;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, &loop, [&] {
-        if (delivered.size() >= payload.size() || clock.elapsed() > 300000)
+        if (delivered >= payload.size() || clock.elapsed() > 300000)
             loop.quit();
     });
-    watcher.start(10);
+    watcher.start(5);
     loop.exec();
     const qint64 floodNs = clock.nsecsElapsed();
     ticker.stop();
     writer.join();
+    const double perByte64 = double(StatusBytes("VmHWM:") - baseline) / double(delivered);
+    const bool exact =
+        intact && delivered == payload.size() && form.Memo1->Length() == expectedChars;
+    const double speed = double(delivered) / MiB / (floodNs / 1e9);
+    const double first = cost.MsAt(8), at64 = cost.MsAt(64);
+    const qint64 chunkBytes = chunks ? delivered / chunks : 0;
 
-    // The capture buffer is the benchmark's own; it is left out of the log's figure.
-    const qint64 peak = PeakRssBytes();
-    const qint64 chars = form.Memo1->Length();
-    const bool exact = delivered == payload && chars == expectedChars;
-    // Display time of the MB of log text that ends at the given MB; the average of the MBs
-    // around it, as single MBs are noisy on a busy machine.
-    auto mbCostMs = [&](qint64 mb) -> double {
-        const qint64 from = std::max<qint64>(1, mb - 1), to = mb + 1;
-        if (qint64(mbDisplayNs.size()) <= to)
-            return 0;
-        return double(mbDisplayNs[to] - mbDisplayNs[from - 1]) / double(to - from + 1) / 1e6;
-    };
-    const double first = mbCostMs(1);
-    const double at16 = mbCostMs(16);
-    const double at64 = mbCostMs(64);
-    std::printf("%-12s %-9s  %6.1f MB/s in | display ms per MB of log at 1/16/64 MB: %5.1f %5.1f "
-                "%5.1f (64 vs 1: %4.2fx) | longest UI gap %5.1f ms | %4.2f bytes/char | %s\n",
-                qPrintable(mode), qPrintable(kind), double(payload.size()) / MiB / (floodNs / 1e9),
-                first, at16, at64, first > 0 ? at64 / first : 0.0, longestGap / 1e6,
-                chars ? double(peak - baseline - delivered.size()) / double(chars) : 0.0,
-                exact ? "exact" : "MISMATCH");
-    std::printf("             %lld chunks of %.0f bytes on average\n", chunks,
-                chunks ? double(delivered.size()) / chunks : 0.0);
+    // On to a day of logging: the same data through the display, chunk by chunk.
+    double perByteGiB = 0, atGiB = 0;
+    if (toGiB) {
+        form.Button4Click(form.Button4);
+        QString chunk;
+        for (qint64 at = 0; delivered < LongLogBytes; at = (at + DirectChunk) % payload.size()) {
+            chunk = QString::fromLatin1(payload.constData() + at, DirectChunk);
+            const qint64 t0 = displayClock.nsecsElapsed();
+            display(chunk);
+            delivered += DirectChunk;
+            cost.Add(displayClock.nsecsElapsed() - t0, delivered);
+            if (delivered % (16 * MiB) == 0)
+                QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        perByteGiB = double(StatusBytes("VmHWM:") - baseline) / double(delivered);
+        atGiB = cost.MsAt(LongLogBytes / MiB);
+    }
+    std::printf("RESULT %s %s %.2f %.3f %.3f %.2f %.3f %.3f %.3f %lld %s\n", qPrintable(mode),
+                qPrintable(kind), speed, perByte64, perByteGiB, longestGap / 1e6, first, at64,
+                atGiB, static_cast<long long>(chunkBytes), exact ? "exact" : "MISMATCH");
     std::fflush(stdout);
-    form.Button4Click(form.Button4);
+    if (form.SerialPortOpen)
+        form.Button4Click(form.Button4);
     return exact ? 0 : 2;
+}
+
+struct TRow {
+    double speed = 0, perByte64 = 0, perByteGiB = 0, gapMs = 0, first = 0, at64 = 0, atGiB = 0;
+    long long chunk = 0;
+    QByteArray verdict = "FAILED";
+};
+
+TRow RunChild(const char* self, const char* mode, const char* kind, bool toGiB) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QString::fromLocal8Bit(self), {QString::fromLatin1(mode), QString::fromLatin1(kind),
+                                               toGiB ? QStringLiteral("1") : QStringLiteral("0")});
+    child.waitForFinished(-1);
+    TRow row;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() != 12 || f[0] != "RESULT")
+            continue;
+        row = {f[3].toDouble(), f[4].toDouble(),    f[5].toDouble(),
+               f[6].toDouble(), f[7].toDouble(),    f[8].toDouble(),
+               f[9].toDouble(), f[10].toLongLong(), f[11]};
+    }
+    return row;
 }
 
 } // namespace
@@ -189,24 +281,42 @@ int RunOne(const QString& mode, const QString& kind) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    if (argc == 3) {
+    if (argc >= 3) {
         QApplication app(argc, argv);
-        return RunOne(QString::fromLatin1(argv[1]), QString::fromLatin1(argv[2]));
+        const bool toGiB = argc < 4 || QByteArray(argv[3]) != "0";
+        return RunOne(QString::fromLatin1(argv[1]), QString::fromLatin1(argv[2]), toGiB);
     }
-    std::printf("receive: %lld MB of log text per run; goals: >= 10 MB/s in, display cost of "
-                "the MB at 64 MB <= 1.5x that at 1 MB, UI gap <= 100 ms, <= 3 bytes/char, "
-                "exact\n",
-                TargetLogChars / MiB);
-    std::fflush(stdout);
+    const bool toGiB = !qEnvironmentVariableIsSet("BENCH_RECEIVE_NO_GIB");
+    std::printf("receive: %lld MiB through a pty per form, then on to %lld MiB of log by the "
+                "display alone%s.\ngoals: >= 50 MiB/s (about 40%% of the plain reader), "
+                "<= 1.5 bytes per received byte, UI gap <= 16 ms, last MiB not dearer than the "
+                "first\n\n",
+                FloodBytes / MiB, LongLogBytes / MiB, toGiB ? "" : " (skipped)");
+    std::printf("%-11s %-9s | %7s %7s %5s | %6s %6s | %6s | %6s %6s %6s %5s %5s | %7s | %s\n",
+                "form", "data", "MiB/s", "plain", "ratio", "B/B64", "B/BGiB", "gap ms", "ms@8",
+                "ms@64", "ms@GiB", "64/8", "G/8", "chunk", "log");
+    QApplication app(argc, argv);
     int worst = 0;
+    std::map<QByteArray, QByteArray> payloads;
+    for (const char* kind : {"printable", "random"})
+        payloads[kind] = Payload(QByteArray(kind) == "printable", FloodBytes);
     for (const char* mode : {"hex-append", "hex-lines", "text-append", "text-lines"})
         for (const char* kind : {"printable", "random"}) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(QString::fromLocal8Bit(argv[0]),
-                        {QString::fromLatin1(mode), QString::fromLatin1(kind)});
-            child.waitForFinished(-1);
-            worst = std::max(worst, child.exitCode());
+            // The limit is measured right before each form, as the machine's load changes.
+            const double limit = PlainReaderMiBs(payloads[kind]);
+            const TRow r = RunChild(argv[0], mode, kind, toGiB);
+            std::printf("%-11s %-9s | %7.1f %7.1f %5.2f | %6.2f %6.2f | %6.1f | %6.2f %6.2f "
+                        "%6.2f %5.2f %5.2f | %7lld | %s\n",
+                        mode, kind, r.speed, limit, limit > 0 ? r.speed / limit : 0, r.perByte64,
+                        r.perByteGiB, r.gapMs, r.first, r.at64, r.atGiB,
+                        r.first > 0 ? r.at64 / r.first : 0, r.first > 0 ? r.atGiB / r.first : 0,
+                        r.chunk, r.verdict.constData());
+            std::fflush(stdout);
+            worst = std::max(worst, r.verdict == "exact" ? 0 : 2);
         }
+    std::printf("\nMiB/s: received bytes into the log; plain: a C reader of the same pty just "
+                "before; B/B: peak memory above the start per received byte at 64 MiB and 1 GiB; "
+                "ms@N: display ms per MiB at N MiB of log (median of 8); chunk: bytes per "
+                "receive event on average\n");
     return worst;
 }

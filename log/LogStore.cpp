@@ -2,182 +2,384 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
-#include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
-// ---- TLineStarts ----
+namespace {
 
-qsizetype TLineStarts::TGroup::Size() const {
-    switch (width) {
-    case 2:
-        return qsizetype(narrow.size());
-    case 4:
-        return qsizetype(wide.size());
-    default:
-        return qsizetype(full.size());
-    }
+constexpr unsigned char kCR = 0x0D;
+constexpr unsigned char kLF = 0x0A;
+
+bool IsBreak(char16_t c) {
+    return c <= u'\r' && (c == u'\r' || c == u'\n');
 }
 
-// Moves the group's offsets to a wider type once one no longer fits; each group does this
-// at most twice, and only groups spanning 64K characters need it at all.
-void TLineStarts::TGroup::Widen(qint64 offset) {
-    if (width == 2 && offset > std::numeric_limits<quint16>::max()) {
-        wide.reserve(kGroupLines);
-        wide.assign(narrow.begin(), narrow.end());
-        std::vector<quint16>().swap(narrow);
-        width = 4;
-    }
-    if (width == 4 && offset > std::numeric_limits<quint32>::max()) {
-        full.reserve(kGroupLines);
-        full.assign(wide.begin(), wide.end());
-        std::vector<quint32>().swap(wide);
-        width = 8;
-    }
-}
+// Hex pairs take three units per byte ("41 "), text one unit per byte or per UTF-16 unit.
+constexpr qint64 kHexUnits = 3;
 
-void TLineStarts::Push(qint64 start) {
-    if ((count_ & (kGroupLines - 1)) == 0) {
-        TGroup& fresh = groups_.emplace_back();
-        fresh.base = start;
-        fresh.narrow.reserve(kGroupLines);
-    }
-    TGroup& group = groups_.back();
-    const qint64 offset = start - group.base;
-    group.Widen(offset);
-    if (group.width == 2)
-        group.narrow.push_back(quint16(offset));
-    else if (group.width == 4)
-        group.wide.push_back(quint32(offset));
-    else
-        group.full.push_back(offset);
-    ++count_;
-}
+const char16_t kHexDigits[] = u"0123456789ABCDEF";
 
-qint64 TLineStarts::At(qsizetype line) const {
-    const TGroup& group = groups_[size_t(line >> kGroupShift)];
-    const size_t index = size_t(line & (kGroupLines - 1));
-    switch (group.width) {
-    case 2:
-        return group.base + group.narrow[index];
-    case 4:
-        return group.base + group.wide[index];
-    default:
-        return group.base + group.full[index];
-    }
-}
-
-void TLineStarts::Clear() {
-    std::vector<TGroup>().swap(groups_);
-    count_ = 0;
-}
-
-size_t TLineStarts::MemoryUsed() const {
-    size_t bytes = groups_.capacity() * sizeof(TGroup);
-    for (const TGroup& group : groups_)
-        bytes += group.narrow.capacity() * sizeof(quint16) +
-                 group.wide.capacity() * sizeof(quint32) + group.full.capacity() * sizeof(qint64);
-    return bytes;
-}
-
-// ---- TLogStore ----
-
-static constexpr size_t kBlockBytes = size_t(TLogStore::kBlockChars) * sizeof(char16_t);
-
-void TLogStore::TBlockRelease::operator()(char16_t* block) const {
-    munmap(block, kBlockBytes);
-}
-
-// The pages are populated in the same call: one system call instead of a fault per page
-// while the text is copied in.
-TLogStore::TBlock TLogStore::NewBlock() {
-    void* memory = mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (memory == MAP_FAILED)
-        throw std::bad_alloc();
-    return TBlock(static_cast<char16_t*>(memory));
-}
+} // namespace
 
 TLogStore::TLogStore() = default;
 TLogStore::~TLogStore() = default;
 
-void TLogStore::AddLine(QStringView text) {
-    pendingCR_ = false;
-    StartLine();
-    AppendBroken(text);
+// ---- Appending ----
+
+void TLogStore::AddLine(QStringView text, TLogTone tone) {
+    BeginAddedLine();
+    StoreUtf16(text, tone);
 }
 
-void TLogStore::AppendText(QStringView text) {
+void TLogStore::AppendText(QStringView text, TLogTone tone) {
     if (text.isEmpty())
         return;
     if (LineCount() == 0)
-        StartLine();
-    AppendBroken(text);
+        StartLine(0, false);
+    StoreUtf16(text, tone);
+}
+
+void TLogStore::AddBytes(QByteArrayView bytes, TLogByteForm form) {
+    BeginAddedLine();
+    StoreBytes(bytes, form);
+}
+
+void TLogStore::AppendBytes(QByteArrayView bytes, TLogByteForm form) {
+    if (bytes.isEmpty())
+        return;
+    if (LineCount() == 0)
+        StartLine(0, false);
+    StoreBytes(bytes, form);
 }
 
 void TLogStore::Clear() {
-    std::vector<TBlock>().swap(blocks_);
+    arena_.Clear();
     starts_.Clear();
-    length_ = 0;
+    std::vector<TStretch>().swap(stretches_);
+    std::vector<TLogCharTable>().swap(tables_);
+    lastTable_ = nullptr;
+    units_ = 0;
+    chars_ = 0;
     pendingCR_ = false;
+    lastLineByBreak_ = false;
 }
 
-void TLogStore::StartLine() {
-    starts_.Push(length_);
+// A memo's text that ends in a line break shows an empty last line with the caret on it:
+// the added line is written there instead of below it.
+void TLogStore::BeginAddedLine() {
+    pendingCR_ = false;
+    const bool lastLineOpen =
+        lastLineByBreak_ && LineCount() > 0 && starts_.Last() == qint64(arena_.Size());
+    if (lastLineOpen)
+        lastLineByBreak_ = false;
+    else
+        StartLine(qint64(arena_.Size()), false);
 }
 
-static bool IsBreak(char16_t c) {
-    return c <= u'\r' && (c == u'\r' || c == u'\n');
+void TLogStore::StartLine(qint64 start, bool byBreak) {
+    starts_.Push(start);
+    lastLineByBreak_ = byBreak;
 }
 
-void TLogStore::AppendBroken(QStringView text) {
-    const char16_t* chars = text.utf16();
-    const qsizetype count = text.size();
-    if (count == 0)
+void TLogStore::UseForm(TForm form, quint8 table, TLogTone tone) {
+    if (!stretches_.empty()) {
+        const TStretch& last = stretches_.back();
+        if (last.form == form && last.table == table && last.tone == tone)
+            return;
+    }
+    stretches_.push_back({qint64(arena_.Size()), units_, form, table, tone});
+}
+
+quint8 TLogStore::TableId(const TLogCharTable& table) {
+    if (&table == lastTable_)
+        return lastTableId_;
+    auto same = std::find(tables_.begin(), tables_.end(), table);
+    if (same == tables_.end()) {
+        // Tables are few (a byte rule and a code page each); should a run use more than a
+        // byte can number, the last one is overwritten, which only changes how old text reads.
+        if (tables_.size() == 256)
+            tables_.back() = table;
+        else
+            tables_.push_back(table);
+        same = tables_.end() - 1;
+    }
+    lastTable_ = &table;
+    lastTableId_ = quint8(same - tables_.begin());
+    return lastTableId_;
+}
+
+bool TLogStore::JoinsPendingCR(char16_t first) {
+    const bool joins = pendingCR_ && first == u'\n';
+    pendingCR_ = false;
+    return joins;
+}
+
+void TLogStore::StoreUtf16(QStringView text, TLogTone tone) {
+    if (text.isEmpty())
         return;
-    qsizetype i = 0;
-    if (pendingCR_ && chars[0] == u'\n')
-        i = 1;
-    pendingCR_ = false;
-    qsizetype runStart = i;
-    for (; i < count; ++i) {
-        if (!IsBreak(chars[i]))
-            continue;
-        Write(chars + runStart, i - runStart);
-        if (chars[i] == u'\r') {
-            if (i + 1 < count && chars[i + 1] == u'\n')
-                ++i;
-            else if (i + 1 == count)
-                pendingCR_ = true;
-        }
-        StartLine();
-        runStart = i + 1;
-    }
-    Write(chars + runStart, count - runStart);
+    UseForm(TForm::Utf16, 0, tone);
+    const qint64 first = qint64(arena_.Size());
+    arena_.Append(text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    units_ += text.size();
+    TakeBreaks(text.utf16(), text.size(), first, 2);
 }
 
-void TLogStore::Write(const char16_t* chars, qsizetype count) {
-    while (count > 0) {
-        if ((qint64(blocks_.size()) << kBlockShift) == length_)
-            blocks_.push_back(NewBlock());
-        const qsizetype inBlock = qsizetype(length_ & (kBlockChars - 1));
-        const qsizetype take = std::min(count, kBlockChars - inBlock);
-        std::memcpy(blocks_.back().get() + inBlock, chars, size_t(take) * sizeof(char16_t));
-        length_ += take;
-        chars += take;
-        count -= take;
+void TLogStore::StoreBytes(QByteArrayView bytes, TLogByteForm form) {
+    if (bytes.isEmpty())
+        return;
+    const qint64 first = qint64(arena_.Size());
+    if (!form.Table) {
+        UseForm(TForm::Hex, 0, form.Tone);
+        arena_.Append(bytes.data(), size_t(bytes.size()));
+        units_ += kHexUnits * bytes.size();
+        chars_ += kHexUnits * bytes.size();
+        pendingCR_ = false;
+        return;
     }
+    UseForm(TForm::Text, TableId(*form.Table), form.Tone);
+    arena_.Append(bytes.data(), size_t(bytes.size()));
+    units_ += bytes.size();
+    TakeBreaks(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), first);
+}
+
+// Lines begin after each break; the units that are not breaks are shown characters.
+void TLogStore::TakeBreaks(const char16_t* units, qsizetype count, qint64 firstByte,
+                           int unitBytes) {
+    qsizetype i = 0;
+    if (JoinsPendingCR(units[0])) {
+        starts_.SetLast(firstByte + unitBytes);
+        i = 1;
+    }
+    qsizetype breaks = i;
+    for (; i < count; ++i) {
+        if (!IsBreak(units[i]))
+            continue;
+        ++breaks;
+        if (units[i] == u'\r') {
+            if (i + 1 < count && units[i + 1] == u'\n') {
+                ++i;
+                ++breaks;
+            } else if (i + 1 == count) {
+                pendingCR_ = true;
+            }
+        }
+        StartLine(firstByte + (i + 1) * unitBytes, true);
+    }
+    chars_ += count - breaks;
+}
+
+// The next CR or LF at or after i, or count. Received data is mostly anything but line
+// breaks, so it is looked at sixteen bytes at a time.
+static qsizetype NextBreak(const unsigned char* bytes, qsizetype i, qsizetype count) {
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8(char(kCR));
+    const __m128i lf = _mm_set1_epi8(char(kLF));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (found != 0)
+            return i + __builtin_ctz(unsigned(found));
+    }
+#endif
+    for (; i < count; ++i)
+        if (bytes[i] == kCR || bytes[i] == kLF)
+            return i;
+    return count;
+}
+
+void TLogStore::TakeBreaks(const unsigned char* bytes, qsizetype count, qint64 firstByte) {
+    qsizetype i = 0;
+    if (JoinsPendingCR(bytes[0] == kLF ? u'\n' : u'\0')) {
+        starts_.SetLast(firstByte + 1);
+        i = 1;
+    }
+    qsizetype breaks = i;
+    for (; (i = NextBreak(bytes, i, count)) < count; ++i) {
+        const unsigned char b = bytes[i];
+        ++breaks;
+        if (b == kCR) {
+            if (i + 1 < count && bytes[i + 1] == kLF) {
+                ++i;
+                ++breaks;
+            } else if (i + 1 == count) {
+                pendingCR_ = true;
+            }
+        }
+        StartLine(firstByte + i + 1, true);
+    }
+    chars_ += count - breaks;
+}
+
+// ---- Finding the units of a line ----
+
+size_t TLogStore::StretchAt(qint64 byte) const {
+    if (stretches_.empty() || byte >= stretches_.back().byte)
+        return stretches_.empty() ? 0 : stretches_.size() - 1;
+    auto after = std::upper_bound(stretches_.begin(), stretches_.end(), byte,
+                                  [](qint64 b, const TStretch& s) { return b < s.byte; });
+    return size_t(after - stretches_.begin()) - 1;
+}
+
+size_t TLogStore::StretchAtUnit(qint64 unit) const {
+    if (stretches_.empty() || unit >= stretches_.back().unit)
+        return stretches_.empty() ? 0 : stretches_.size() - 1;
+    auto after = std::upper_bound(stretches_.begin(), stretches_.end(), unit,
+                                  [](qint64 u, const TStretch& s) { return u < s.unit; });
+    return size_t(after - stretches_.begin()) - 1;
+}
+
+qint64 TLogStore::UnitOf(qint64 byte) const {
+    if (stretches_.empty())
+        return 0;
+    const TStretch& s = stretches_[StretchAt(byte)];
+    const qint64 bytes = byte - s.byte;
+    switch (s.form) {
+    case TForm::Hex:
+        return s.unit + kHexUnits * bytes;
+    case TForm::Text:
+        return s.unit + bytes;
+    case TForm::Utf16:
+        break;
+    }
+    return s.unit + bytes / 2;
+}
+
+qint64 TLogStore::StretchEndUnit(size_t stretch) const {
+    return stretch + 1 < stretches_.size() ? stretches_[stretch + 1].unit : units_;
+}
+
+// The unit that ends just before a byte offset; a hex pair is never a line break, so it is
+// reported as no character.
+TLogStore::TUnit TLogStore::UnitBefore(qint64 byte) const {
+    const TStretch& s = stretches_[StretchAt(byte - 1)];
+    switch (s.form) {
+    case TForm::Hex:
+        return {0, 1};
+    case TForm::Text:
+        return {char16_t(arena_[size_t(byte - 1)]), 1};
+    case TForm::Utf16:
+        break;
+    }
+    char16_t c;
+    std::memcpy(&c, arena_.Data() + byte - 2, sizeof c);
+    return {c, 2};
+}
+
+// Bytes of the line break that ends just before the next line's start (0 when the next line
+// was added rather than broken off).
+qint64 TLogStore::BreakBefore(qint64 next, qint64 lineStart) const {
+    if (next <= lineStart)
+        return 0;
+    const TUnit last = UnitBefore(next);
+    if (!IsBreak(last.c))
+        return 0;
+    if (last.c == u'\n' && next - last.bytes > lineStart) {
+        const TUnit before = UnitBefore(next - last.bytes);
+        if (before.c == u'\r')
+            return last.bytes + before.bytes;
+    }
+    return last.bytes;
+}
+
+qint64 TLogStore::LineEndUnit(qsizetype line) const {
+    if (line + 1 >= LineCount())
+        return units_;
+    const qint64 next = starts_.At(line + 1);
+    return UnitOf(next - BreakBefore(next, starts_.At(line)));
 }
 
 qsizetype TLogStore::LineLength(qsizetype line) const {
-    const qint64 next = line + 1 < LineCount() ? starts_.At(line + 1) : length_;
-    return qsizetype(next - starts_.At(line));
+    if (line < 0 || line >= LineCount())
+        return 0;
+    return qsizetype(LineEndUnit(line) - LineFirstUnit(line));
+}
+
+// ---- Making the shown characters ----
+
+// Units [from, to) of hex pairs: whole pairs in the middle, parts of one at either end.
+static char16_t* RenderHex(const unsigned char* data, qint64 from, qint64 to, char16_t* out) {
+    auto unitOf = [data](qint64 unit) {
+        const unsigned char b = data[unit / kHexUnits];
+        const qint64 digit = unit % kHexUnits;
+        return digit == 0 ? kHexDigits[b >> 4] : digit == 1 ? kHexDigits[b & 0xF] : u' ';
+    };
+    for (; from < to && from % kHexUnits != 0; ++from)
+        *out++ = unitOf(from);
+    const qint64 wholeEnd = from + (to - from) / kHexUnits * kHexUnits;
+    for (const unsigned char* b = data + from / kHexUnits; from < wholeEnd; from += kHexUnits) {
+        out[0] = kHexDigits[*b >> 4];
+        out[1] = kHexDigits[*b & 0xF];
+        out[2] = u' ';
+        out += kHexUnits;
+        ++b;
+    }
+    for (; from < to; ++from)
+        *out++ = unitOf(from);
+    return out;
+}
+
+void TLogStore::RenderUnits(qint64 from, qint64 to, char16_t* out) const {
+    for (size_t index = StretchAtUnit(from); from < to; ++index) {
+        const TStretch& s = stretches_[index];
+        const qint64 end = std::min(to, StretchEndUnit(index));
+        const unsigned char* data = arena_.Data() + s.byte;
+        switch (s.form) {
+        case TForm::Hex:
+            out = RenderHex(data, from - s.unit, end - s.unit, out);
+            break;
+        case TForm::Text: {
+            const TLogCharTable& table = tables_[s.table];
+            for (qint64 unit = from - s.unit; unit < end - s.unit; ++unit)
+                *out++ = table[data[unit]];
+            break;
+        }
+        case TForm::Utf16:
+            std::memcpy(out, data + 2 * (from - s.unit), size_t(end - from) * sizeof(char16_t));
+            out += end - from;
+            break;
+        }
+        from = end;
+    }
+}
+
+void TLogStore::Render(qsizetype line, qsizetype begin, qsizetype end, char16_t* out) const {
+    const qint64 first = LineFirstUnit(line);
+    RenderUnits(first + begin, first + end, out);
+}
+
+QString TLogStore::Mid(qsizetype line, qsizetype begin, qsizetype count) const {
+    if (line < 0 || line >= LineCount())
+        return {};
+    const qsizetype length = LineLength(line);
+    begin = std::clamp<qsizetype>(begin, 0, length);
+    count = std::clamp<qsizetype>(count, 0, length - begin);
+    QString text(count, Qt::Uninitialized);
+    Render(line, begin, begin + count, reinterpret_cast<char16_t*>(text.data()));
+    return text;
+}
+
+std::vector<TLogRun> TLogStore::Runs(qsizetype line, qsizetype begin, qsizetype end) const {
+    std::vector<TLogRun> runs;
+    const qint64 first = LineFirstUnit(line);
+    qint64 from = first + begin;
+    const qint64 to = first + end;
+    for (size_t index = StretchAtUnit(from); from < to; ++index) {
+        const qint64 runEnd = std::min(to, StretchEndUnit(index));
+        const TLogTone tone = stretches_[index].tone;
+        if (!runs.empty() && runs.back().tone == tone)
+            runs.back().end = qsizetype(runEnd - first);
+        else
+            runs.push_back({qsizetype(from - first), qsizetype(runEnd - first), tone});
+        from = runEnd;
+    }
+    return runs;
 }
 
 QString TLogStore::Line(qsizetype line) const {
-    if (line < 0 || line >= LineCount())
-        return {};
-    return Mid(LineStart(line), LineLength(line));
+    return Mid(line, 0, LineLength(line));
 }
 
 TLogPos TLogStore::End() const {
@@ -202,13 +404,16 @@ QString TLogStore::Text(TLogPos from, TLogPos to) const {
     to = clamp(to);
     if (to < from)
         std::swap(from, to);
-    const qint64 chars = LineStart(to.line) + to.column - LineStart(from.line) - from.column;
-    QString text(qsizetype(chars + (to.line - from.line)), Qt::Uninitialized);
+    qint64 chars = to.line - from.line;
+    for (qsizetype line = from.line; line <= to.line; ++line)
+        chars += (line == to.line ? to.column : LineLength(line)) -
+                 (line == from.line ? from.column : 0);
+    QString text(qsizetype(chars), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (qsizetype line = from.line; line <= to.line; ++line) {
         const qsizetype begin = line == from.line ? from.column : 0;
         const qsizetype end = line == to.line ? to.column : LineLength(line);
-        Copy(LineStart(line) + begin, end - begin, out);
+        Render(line, begin, end, out);
         out += end - begin;
         if (line < to.line)
             *out++ = u'\n';
@@ -216,191 +421,9 @@ QString TLogStore::Text(TLogPos from, TLogPos to) const {
     return text;
 }
 
-char16_t TLogStore::At(qint64 offset) const {
-    return blocks_[size_t(offset >> kBlockShift)][size_t(offset & (kBlockChars - 1))];
-}
-
-void TLogStore::Copy(qint64 offset, qsizetype count, char16_t* out) const {
-    while (count > 0) {
-        const qsizetype inBlock = qsizetype(offset & (kBlockChars - 1));
-        const qsizetype take = std::min(count, kBlockChars - inBlock);
-        std::memcpy(out, blocks_[size_t(offset >> kBlockShift)].get() + inBlock,
-                    size_t(take) * sizeof(char16_t));
-        offset += take;
-        out += take;
-        count -= take;
-    }
-}
-
-QString TLogStore::Mid(qint64 offset, qsizetype count) const {
-    count = std::max<qsizetype>(0, std::min<qint64>(count, length_ - offset));
-    QString text(count, Qt::Uninitialized);
-    Copy(offset, count, reinterpret_cast<char16_t*>(text.data()));
-    return text;
-}
-
 size_t TLogStore::MemoryUsed() const {
-    return blocks_.size() * kBlockBytes + blocks_.capacity() * sizeof(blocks_[0]) +
-           starts_.MemoryUsed();
-}
-
-// ---- TLogRows ----
-
-TLogRows::TLogRows(const TLogStore& store) : store_(store) {}
-
-qsizetype TLogRows::RowsFor(qsizetype length) const {
-    return length <= columns_ ? 1 : (length + columns_ - 1) / columns_;
-}
-
-void TLogRows::Reset() {
-    std::vector<TGroup>().swap(groups_);
-    lines_ = 0;
-    lastLength_ = 0;
-}
-
-void TLogRows::Sync() {
-    const qsizetype count = store_.LineCount();
-    if (count < lines_)
-        Reset();
-    if (lines_ > 0) {
-        const qsizetype length = store_.LineLength(lines_ - 1);
-        TGroup& group = groups_.back();
-        group.rows += RowsFor(length) - RowsFor(lastLength_);
-        group.longest = std::max(group.longest, length);
-    }
-    for (qsizetype line = lines_; line < count; ++line)
-        AccountLine(line, store_.LineLength(line));
-    lines_ = count;
-    lastLength_ = count > 0 ? store_.LineLength(count - 1) : 0;
-}
-
-void TLogRows::AccountLine(qsizetype line, qsizetype length) {
-    if (size_t(line >> TLineStarts::kGroupShift) == groups_.size()) {
-        const qint64 firstRow = groups_.empty() ? 0 : groups_.back().firstRow + groups_.back().rows;
-        groups_.push_back({firstRow, 0, 0});
-    }
-    TGroup& group = groups_.back();
-    group.rows += RowsFor(length);
-    group.longest = std::max(group.longest, length);
-}
-
-void TLogRows::SetColumns(qsizetype columns) {
-    columns = std::max<qsizetype>(1, columns);
-    if (columns == columns_)
-        return;
-    columns_ = columns;
-    for (size_t group = 0; group < groups_.size(); ++group)
-        RecountGroup(qsizetype(group));
-}
-
-// Lines no longer than a row take one row each, so most groups recount without looking at
-// their lines.
-void TLogRows::RecountGroup(qsizetype index) {
-    TGroup& group = groups_[size_t(index)];
-    group.firstRow =
-        index == 0 ? 0 : groups_[size_t(index - 1)].firstRow + groups_[size_t(index - 1)].rows;
-    const qsizetype first = index << TLineStarts::kGroupShift;
-    const qsizetype end = std::min(lines_, first + TLineStarts::kGroupLines);
-    if (group.longest <= columns_) {
-        group.rows = end - first;
-        return;
-    }
-    group.rows = 0;
-    for (qsizetype line = first; line < end; ++line)
-        group.rows += RowsOf(line);
-}
-
-qint64 TLogRows::Count() const {
-    return groups_.empty() ? 0 : groups_.back().firstRow + groups_.back().rows;
-}
-
-qint64 TLogRows::FirstRowOf(qsizetype line) const {
-    if (line >= lines_)
-        return Count();
-    const TGroup& group = groups_[size_t(line >> TLineStarts::kGroupShift)];
-    const qsizetype first = line & ~(TLineStarts::kGroupLines - 1);
-    if (group.longest <= columns_)
-        return group.firstRow + (line - first);
-    qint64 row = group.firstRow;
-    for (qsizetype before = first; before < line; ++before)
-        row += RowsOf(before);
-    return row;
-}
-
-qsizetype TLogRows::GroupOf(qint64 rowIndex) const {
-    auto after =
-        std::upper_bound(groups_.begin(), groups_.end(), rowIndex,
-                         [](qint64 row, const TGroup& group) { return row < group.firstRow; });
-    return qsizetype(after - groups_.begin()) - 1;
-}
-
-TLogRow TLogRows::RowAt(qint64 index) const {
-    if (lines_ == 0)
-        return {};
-    index = std::clamp<qint64>(index, 0, Count() - 1);
-    const qsizetype groupIndex = GroupOf(index);
-    const TGroup& group = groups_[size_t(groupIndex)];
-    qint64 rest = index - group.firstRow;
-    qsizetype line = groupIndex << TLineStarts::kGroupShift;
-    if (group.longest <= columns_)
-        return {line + qsizetype(rest), 0};
-    for (;; ++line) {
-        const qsizetype rows = RowsOf(line);
-        if (rest < rows || line == lines_ - 1)
-            return {line, qsizetype(std::min<qint64>(rest, rows - 1))};
-        rest -= rows;
-    }
-}
-
-TLogRow TLogRows::RowOf(TLogPos pos) const {
-    if (lines_ == 0)
-        return {};
-    pos.line = std::clamp<qsizetype>(pos.line, 0, lines_ - 1);
-    const qsizetype length = store_.LineLength(pos.line);
-    const qsizetype column = std::clamp<qsizetype>(pos.column, 0, length);
-    return {pos.line, std::min(column / columns_, RowsFor(length) - 1)};
-}
-
-qsizetype TLogRows::RowEnd(TLogRow row) const {
-    if (row.line >= lines_)
-        return 0;
-    return std::min(store_.LineLength(row.line), (row.sub + 1) * columns_);
-}
-
-bool TLogRows::Next(TLogRow& row) const {
-    if (row.sub + 1 < RowsOf(row.line)) {
-        ++row.sub;
-        return true;
-    }
-    if (row.line + 1 >= lines_)
-        return false;
-    row = {row.line + 1, 0};
-    return true;
-}
-
-bool TLogRows::Previous(TLogRow& row) const {
-    if (row.sub > 0) {
-        --row.sub;
-        return true;
-    }
-    if (row.line == 0)
-        return false;
-    row = {row.line - 1, RowsOf(row.line - 1) - 1};
-    return true;
-}
-
-// Short moves walk row by row; long ones go through the row numbers.
-TLogRow TLogRows::Step(TLogRow row, qint64 delta) const {
-    if (lines_ == 0)
-        return {};
-    constexpr qint64 kWalk = 64;
-    if (delta > kWalk || delta < -kWalk)
-        return RowAt(IndexOf(row) + delta);
-    for (; delta > 0 && Next(row); --delta) {
-    }
-    for (; delta < 0 && Previous(row); ++delta) {
-    }
-    return row;
+    return arena_.Committed() + starts_.MemoryUsed() + stretches_.capacity() * sizeof(TStretch) +
+           tables_.capacity() * sizeof(TLogCharTable);
 }
 
 // ---- Visible text ----

@@ -1,19 +1,31 @@
 #pragma once
-// The text of the receive log and the geometry the view needs over it.
+// The receive log's content: what was received, kept as the bytes themselves, and the
+// log's own lines as text.
 //
-// TLogStore keeps the characters (UTF-16, line breaks not stored) in fixed-size blocks, so
-// that a log of hundreds of megabytes never needs one huge buffer copied while it grows,
-// and the starts of the lines in a compact index. Appending costs what is appended.
+// The store keeps one run of bytes (TLogArena). Each stretch of it carries the form it is
+// shown in: received bytes as hex pairs ("41 0D "), received bytes as the characters of a
+// table (the byte rule and code page they were read in), or text of the program's own
+// (UTF-16). A received byte thus costs one byte however it is shown; the characters of a
+// row are made when the row is drawn, copied, saved or searched, by the same rules.
 //
-// TLogRows wraps the lines of a store at a number of columns (one character per column,
-// monospaced) and maps rows to lines and back. It keeps per group of lines the row count
-// and the longest line, so a change of width costs per line at most, usually per group.
+// Line model (that of a memo): AddLine puts text on a new line at the end; AppendText
+// continues the last line (on an empty log it starts the first). In text, a CR LF, a lone
+// LF or a lone CR breaks the line (a CR at the end of one append and an LF at the start of
+// the next count as one break); hex pairs never break. A log whose text ends in a line
+// break has an empty last line, and that line is where the next added line goes.
+//
+// Places in the log are lines and columns of the shown text (one column per character,
+// line breaks not counted).
 
+#include "log/LineStarts.h"
+#include "log/LogArena.h"
+
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <compare>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 // A place in the log between two characters: line index and column inside the line
@@ -24,39 +36,29 @@ struct TLogPos {
     friend auto operator<=>(const TLogPos&, const TLogPos&) = default;
 };
 
-// One wrapped row: the line and which of its rows (0 = the first).
-struct TLogRow {
-    qsizetype line = 0;
-    qsizetype sub = 0;
-    friend bool operator==(const TLogRow&, const TLogRow&) = default;
+// The character each byte value is shown as in the text form.
+using TLogCharTable = std::array<char16_t, 256>;
+
+// The colour a stretch is drawn in: received data and the log's own lines, or data the
+// program sent.
+enum TLogTone : quint8 { ltPlain, ltSent };
+
+// How received bytes are shown: hex pairs, or the characters of a table. Bytes 0D and 0A
+// break the line in the text form.
+struct TLogByteForm {
+    const TLogCharTable* Table = nullptr; // none: hex pairs
+    TLogTone Tone = ltPlain;
+    static TLogByteForm Hex(TLogTone tone = ltPlain) { return {nullptr, tone}; }
+    static TLogByteForm Text(const TLogCharTable& table, TLogTone tone = ltPlain) {
+        return {&table, tone};
+    }
 };
 
-// Starts of the lines, as character offsets into the store, in groups of a fixed number of
-// lines. Inside a group the offsets are kept relative to the group's first line, as 16-bit
-// numbers while they fit and wider ones only when they do not.
-class TLineStarts {
-public:
-    static constexpr int kGroupShift = 12;
-    static constexpr qsizetype kGroupLines = qsizetype(1) << kGroupShift;
-
-    void Push(qint64 start);
-    qint64 At(qsizetype line) const;
-    qsizetype Count() const { return count_; }
-    void Clear();
-    size_t MemoryUsed() const;
-
-private:
-    struct TGroup {
-        qint64 base = 0;
-        int width = 2;
-        std::vector<quint16> narrow;
-        std::vector<quint32> wide;
-        std::vector<qint64> full;
-        qsizetype Size() const;
-        void Widen(qint64 offset);
-    };
-    std::vector<TGroup> groups_;
-    qsizetype count_ = 0;
+// Columns [begin, end) of a line drawn in one tone.
+struct TLogRun {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    TLogTone tone = ltPlain;
 };
 
 class TLogStore {
@@ -66,17 +68,18 @@ public:
     TLogStore(const TLogStore&) = delete;
     TLogStore& operator=(const TLogStore&) = delete;
 
-    // Puts the text on a new line at the end.
-    void AddLine(QStringView text);
-    // Continues the last line (on an empty store it starts the first); empty text changes
-    // nothing.
-    void AppendText(QStringView text);
+    void AddLine(QStringView text, TLogTone tone = ltPlain);
+    // Empty text changes nothing.
+    void AppendText(QStringView text, TLogTone tone = ltPlain);
+    // Received bytes, on a new line or continuing the last one; an empty chunk still makes
+    // its new line.
+    void AddBytes(QByteArrayView bytes, TLogByteForm form);
+    void AppendBytes(QByteArrayView bytes, TLogByteForm form);
     void Clear();
 
     qsizetype LineCount() const { return starts_.Count(); }
-    // Characters stored; line breaks are not stored.
-    qint64 Length() const { return length_; }
-    qint64 LineStart(qsizetype line) const { return starts_.At(line); }
+    // Characters shown; line breaks are not counted.
+    qint64 Length() const { return chars_; }
     qsizetype LineLength(qsizetype line) const;
     QString Line(qsizetype line) const;
     // Lines joined with "\n".
@@ -84,81 +87,63 @@ public:
     // The text between two places, lines joined with "\n".
     QString Text(TLogPos from, TLogPos to) const;
     TLogPos End() const;
+    // The characters of columns [begin, end) of a line, written to out.
+    void Render(qsizetype line, qsizetype begin, qsizetype end, char16_t* out) const;
+    QString Mid(qsizetype line, qsizetype begin, qsizetype count) const;
+    // The tones of columns [begin, end) of a line, in order.
+    std::vector<TLogRun> Runs(qsizetype line, qsizetype begin, qsizetype end) const;
 
-    char16_t At(qint64 offset) const;
-    void Copy(qint64 offset, qsizetype count, char16_t* out) const;
-    QString Mid(qint64 offset, qsizetype count) const;
-
+    // Bytes held for the log's content, received bytes and text of its own together.
+    qint64 StoredBytes() const { return qint64(arena_.Size()); }
     size_t MemoryUsed() const;
 
-    static constexpr int kBlockShift = 18;
-    static constexpr qsizetype kBlockChars = qsizetype(1) << kBlockShift;
-
 private:
-    void AppendBroken(QStringView text);
-    void StartLine();
-    void Write(const char16_t* chars, qsizetype count);
-
-    // Blocks are mapped from the system directly, so clearing a big log gives its memory back
-    // at once instead of leaving it to the allocator's heap.
-    struct TBlockRelease {
-        void operator()(char16_t* block) const;
+    enum class TForm : quint8 { Hex, Text, Utf16 };
+    struct TStretch {
+        qint64 byte = 0; // first byte in the arena
+        qint64 unit = 0; // first unit: a shown character or a line break's character
+        TForm form = TForm::Hex;
+        quint8 table = 0; // of the text form
+        TLogTone tone = ltPlain;
     };
-    using TBlock = std::unique_ptr<char16_t[], TBlockRelease>;
-    static TBlock NewBlock();
+    struct TUnit {
+        char16_t c = 0;
+        int bytes = 0;
+    };
 
-    std::vector<TBlock> blocks_;
+    void BeginAddedLine();
+    void StartLine(qint64 start, bool byBreak);
+    void UseForm(TForm form, quint8 table, TLogTone tone);
+    quint8 TableId(const TLogCharTable& table);
+    void StoreUtf16(QStringView text, TLogTone tone);
+    void StoreBytes(QByteArrayView bytes, TLogByteForm form);
+    void TakeBreaks(const char16_t* units, qsizetype count, qint64 firstByte, int unitBytes);
+    void TakeBreaks(const unsigned char* bytes, qsizetype count, qint64 firstByte);
+    bool JoinsPendingCR(char16_t first);
+
+    size_t StretchAt(qint64 byte) const;
+    size_t StretchAtUnit(qint64 unit) const;
+    qint64 UnitOf(qint64 byte) const;
+    qint64 StretchEndUnit(size_t stretch) const;
+    TUnit UnitBefore(qint64 byte) const;
+    qint64 BreakBefore(qint64 next, qint64 lineStart) const;
+    // The content of a line as units: [first, end).
+    qint64 LineFirstUnit(qsizetype line) const { return UnitOf(starts_.At(line)); }
+    qint64 LineEndUnit(qsizetype line) const;
+    void RenderUnits(qint64 from, qint64 to, char16_t* out) const;
+
+    TLogArena arena_;
     TLineStarts starts_;
-    qint64 length_ = 0;
+    std::vector<TStretch> stretches_;
+    std::vector<TLogCharTable> tables_;
+    const TLogCharTable* lastTable_ = nullptr;
+    quint8 lastTableId_ = 0;
+    qint64 units_ = 0;
+    qint64 chars_ = 0;
     // The last append ended with a CR: an LF opening the next one belongs to that break.
     bool pendingCR_ = false;
-};
-
-class TLogRows {
-public:
-    explicit TLogRows(const TLogStore& store);
-
-    // Re-wraps every line at the given width (at least 1 column).
-    void SetColumns(qsizetype columns);
-    qsizetype Columns() const { return columns_; }
-    // Takes in what was appended to the store since the last call.
-    void Sync();
-    // Forgets every line (after the store was cleared).
-    void Reset();
-
-    qint64 Count() const;
-    qsizetype RowsOf(qsizetype line) const { return RowsFor(store_.LineLength(line)); }
-    qsizetype RowsFor(qsizetype length) const;
-    qint64 FirstRowOf(qsizetype line) const;
-    qint64 IndexOf(TLogRow row) const { return FirstRowOf(row.line) + row.sub; }
-    // The row at a global row number, clamped to the rows there are.
-    TLogRow RowAt(qint64 index) const;
-    // The row that shows a place; the end of a line belongs to its last row.
-    TLogRow RowOf(TLogPos pos) const;
-    // First column of a row and the column after its last character.
-    qsizetype RowBegin(TLogRow row) const { return row.sub * columns_; }
-    qsizetype RowEnd(TLogRow row) const;
-    // The row after or before; false at either end of the log.
-    bool Next(TLogRow& row) const;
-    bool Previous(TLogRow& row) const;
-    // Moves a row by a number of rows, clamped to the log.
-    TLogRow Step(TLogRow row, qint64 delta) const;
-
-private:
-    struct TGroup {
-        qint64 firstRow = 0;
-        qint64 rows = 0;
-        qsizetype longest = 0;
-    };
-    qsizetype GroupOf(qint64 rowIndex) const;
-    void AccountLine(qsizetype line, qsizetype length);
-    void RecountGroup(qsizetype group);
-
-    const TLogStore& store_;
-    std::vector<TGroup> groups_;
-    qsizetype columns_ = 80;
-    qsizetype lines_ = 0;
-    qsizetype lastLength_ = 0;
+    // The last line was begun by a line break, not added.
+    bool lastLineByBreak_ = false;
 };
 
 // What a row shows for the stored characters: controls other than line breaks (which are

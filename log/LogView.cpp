@@ -1,17 +1,27 @@
 #include "log/LogView.h"
 
+#include "log/LogFindBar.h"
+#include "log/LogRows.h"
+#include "log/LogSave.h"
+#include "log/LogSearch.h"
 #include "log/LogStore.h"
 
+#include "platform/Dialogs.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
+#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +38,14 @@ constexpr int kRefreshMs = 16;
 constexpr int kAutoScrollMs = 50;
 // Scroll bars count in int; beyond this many rows one bar step stands for several rows.
 constexpr qint64 kBarLimit = qint64(1) << 30;
+// Lines counted per turn of the event loop while rows are re-counted after a resize.
+constexpr qsizetype kCountSliceLines = 1 << 15;
+// A search looks for this long per turn of the event loop, in steps of this many characters.
+constexpr int kSearchSliceMs = 4;
+// A save writes this long per turn, in steps of this many characters.
+constexpr int kSaveSliceMs = 8;
+constexpr qint64 kSaveStepChars = qint64(1) << 18;
+constexpr qint64 kSearchStepChars = qint64(1) << 18;
 // Double-click word search stops after this many characters either way.
 constexpr qsizetype kWordScanLimit = 1 << 16;
 
@@ -52,18 +70,35 @@ struct TLogView::TPrivate {
 
     TLogRow top;
     bool scrollToEndPending = false;
+    // The view follows new data while it shows the end; a user who scrolls up holds it.
+    bool following = true;
+    bool newBelow = false;
     bool updatingBar = false;
     TLogPos anchor;
     TLogPos cursor;
     bool dragging = false;
     QPoint dragPoint;
     QTimer refreshTimer;
+    QTimer countTimer;
+    TLogSearch search{store};
+    QTimer searchTimer;
+    TLogFindBar* findBar = nullptr;
+    std::unique_ptr<TLogSaveJob> saveJob;
+    QTimer saveTimer;
     QTimer autoScrollTimer;
 
     void ContentChanged();
     void Refresh();
     void UpdateMetrics();
     void Relayout();
+    void CountRows();
+    void Find(const QString& text, bool forward, Qt::CaseSensitivity sensitivity);
+    void SearchSlice();
+    void PlaceFindBar();
+    void SaveSlice();
+    void EndSave(bool ok, const QString& error);
+    void CommitSave();
+    void ReportSave(bool ok, const QString& path, const QString& error);
 
     int VisibleRows() const;
     qsizetype ColumnsForWidth() const;
@@ -73,6 +108,9 @@ struct TLogView::TPrivate {
     qint64 BarUnit() const;
     void SyncScrollBar();
     void ScrollTo(qint64 index);
+    void UserScrolled();
+    void FollowAgain(bool extend);
+    void PaintNewBelowMark(QPainter& painter) const;
     void EnsureVisible(TLogPos pos);
 
     bool HasSelection() const { return anchor != cursor; }
@@ -89,6 +127,7 @@ struct TLogView::TPrivate {
     void PaintSelection(QPainter& painter, TLogRow row, int y, const QString& text) const;
     void PaintCaret(QPainter& painter, TLogRow row, int y) const;
     qreal CellX(qsizetype cell) const { return kMargin + cell * cellWidth; }
+    QColor ToneColor(TLogTone tone) const;
 };
 
 TLogView::TPrivate::TPrivate(TLogView* view) : q(view) {
@@ -99,11 +138,18 @@ TLogView::TPrivate::TPrivate(TLogView* view) : q(view) {
     font.setPixelSize(kDefaultPixelSize);
     refreshTimer.setSingleShot(true);
     refreshTimer.setInterval(kRefreshMs);
+    countTimer.setInterval(0);
+    searchTimer.setInterval(0);
+    saveTimer.setInterval(0);
     autoScrollTimer.setInterval(kAutoScrollMs);
 }
 
 void TLogView::TPrivate::ContentChanged() {
     rows.Sync();
+    if (!following && !newBelow) {
+        newBelow = true;
+        q->viewport()->update();
+    }
     if (!refreshTimer.isActive())
         refreshTimer.start();
 }
@@ -111,12 +157,9 @@ void TLogView::TPrivate::ContentChanged() {
 // Everything an append leaves stale, done once per screen refresh.
 void TLogView::TPrivate::Refresh() {
     refreshTimer.stop();
-    if (scrollToEndPending) {
-        scrollToEndPending = false;
-        SetTopIndex(MaxTopIndex());
-    } else {
-        SetTopIndex(TopIndex());
-    }
+    const bool toEnd = scrollToEndPending && following;
+    scrollToEndPending = false;
+    SetTopIndex(toEnd ? MaxTopIndex() : TopIndex());
     SyncScrollBar();
     q->viewport()->update();
 }
@@ -138,6 +181,18 @@ void TLogView::TPrivate::Relayout() {
     SetTopIndex(atEnd ? MaxTopIndex() : TopIndex());
     SyncScrollBar();
     q->viewport()->update();
+    if (!rows.Exact())
+        countTimer.start();
+}
+
+// After a change of width on a very long log, the rows far from sight are counted a slice
+// per turn of the event loop; the rows in sight stay, only the scroll bar follows.
+void TLogView::TPrivate::CountRows() {
+    if (!rows.CountSome(kCountSliceLines))
+        countTimer.stop();
+    const bool atEnd = TopIndex() >= MaxTopIndex();
+    SetTopIndex(atEnd ? MaxTopIndex() : TopIndex());
+    SyncScrollBar();
 }
 
 int TLogView::TPrivate::VisibleRows() const {
@@ -176,6 +231,32 @@ void TLogView::TPrivate::ScrollTo(qint64 index) {
     SetTopIndex(index);
     SyncScrollBar();
     q->viewport()->update();
+    UserScrolled();
+}
+
+// Only the user moves the view; where it ends up decides whether it follows new data.
+void TLogView::TPrivate::UserScrolled() {
+    following = TopIndex() >= MaxTopIndex();
+    if (following)
+        newBelow = false;
+}
+
+void TLogView::TPrivate::FollowAgain(bool extend) {
+    MoveCursor(store.End(), extend);
+    ScrollTo(MaxTopIndex());
+}
+
+// A small mark at the bottom of the view while it holds its place and more has come.
+void TLogView::TPrivate::PaintNewBelowMark(QPainter& painter) const {
+    const QString text = QStringLiteral("▼ yeni veri var (End: sona git)");
+    const QFontMetrics metrics(painter.font());
+    const QRect area = metrics.boundingRect(text).adjusted(-4, -1, 4, 1);
+    const QRect viewport = q->viewport()->rect();
+    const QRect mark(viewport.right() - area.width() - kMargin,
+                     viewport.bottom() - area.height() - kMargin, area.width(), area.height());
+    painter.fillRect(mark, q->palette().color(QPalette::Highlight));
+    painter.setPen(q->palette().color(QPalette::HighlightedText));
+    painter.drawText(mark, Qt::AlignCenter, text);
 }
 
 void TLogView::TPrivate::EnsureVisible(TLogPos pos) {
@@ -250,7 +331,11 @@ bool TLogView::TPrivate::KeyMove(const QKeyEvent* event) {
         to = control ? TLogPos{} : TLogPos{row.line, rows.RowBegin(row)};
         break;
     case Qt::Key_End:
-        to = control ? store.End() : TLogPos{row.line, rows.RowEnd(row)};
+        if (control || !following) {
+            FollowAgain(event->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+        to = TLogPos{row.line, rows.RowEnd(row)};
         break;
     default:
         return false;
@@ -262,18 +347,19 @@ bool TLogView::TPrivate::KeyMove(const QKeyEvent* event) {
 
 void TLogView::TPrivate::SelectWordAt(TLogPos pos) {
     const qsizetype length = store.LineLength(pos.line);
-    const qint64 start = store.LineStart(pos.line);
-    if (pos.column >= length || !IsWordChar(store.At(start + pos.column))) {
+    const qsizetype from = std::max<qsizetype>(0, pos.column - kWordScanLimit);
+    const QString around = store.Mid(pos.line, from, 2 * kWordScanLimit + 1);
+    auto wordCharAt = [&](qsizetype column) { return IsWordChar(around[column - from].unicode()); };
+    if (pos.column >= length || !wordCharAt(pos.column)) {
         anchor = pos;
         cursor = {pos.line, std::min(length, pos.column + 1)};
         return;
     }
     qsizetype begin = pos.column;
-    while (begin > 0 && pos.column - begin < kWordScanLimit &&
-           IsWordChar(store.At(start + begin - 1)))
+    while (begin > from && wordCharAt(begin - 1))
         --begin;
     qsizetype end = pos.column;
-    while (end < length && end - pos.column < kWordScanLimit && IsWordChar(store.At(start + end)))
+    while (end < from + around.size() && wordCharAt(end))
         ++end;
     anchor = {pos.line, begin};
     cursor = {pos.line, end};
@@ -298,10 +384,13 @@ void TLogView::TPrivate::AutoScroll() {
 
 void TLogView::TPrivate::PaintRow(QPainter& painter, TLogRow row, int y) const {
     const qsizetype begin = rows.RowBegin(row);
-    QString text = store.Mid(store.LineStart(row.line) + begin, rows.RowEnd(row) - begin);
+    QString text = store.Mid(row.line, begin, rows.RowEnd(row) - begin);
     MakeLogTextVisible(reinterpret_cast<char16_t*>(text.data()), text.size());
-    painter.setPen(q->palette().color(QPalette::Text));
-    painter.drawText(QPointF(kMargin, y + ascent), text);
+    for (const TLogRun& run : store.Runs(row.line, begin, begin + text.size())) {
+        painter.setPen(ToneColor(run.tone));
+        painter.drawText(QPointF(CellX(run.begin - begin), y + ascent),
+                         text.mid(run.begin - begin, run.end - run.begin));
+    }
     if (HasSelection())
         PaintSelection(painter, row, y, text);
     if (q->hasFocus())
@@ -330,12 +419,115 @@ void TLogView::TPrivate::PaintSelection(QPainter& painter, TLogRow row, int y,
     painter.drawText(QPointF(area.left(), y + ascent), text.mid(first - begin, last - first));
 }
 
+// Sent data in a second colour that reads on the log's background, light or dark.
+QColor TLogView::TPrivate::ToneColor(TLogTone tone) const {
+    const QPalette& palette = q->palette();
+    if (tone != ltSent)
+        return palette.color(QPalette::Text);
+    const bool darkBase = palette.color(QPalette::Base).lightness() < 128;
+    return darkBase ? QColor(0x8c, 0xc8, 0xff) : QColor(0x0b, 0x4f, 0x9e);
+}
+
 void TLogView::TPrivate::PaintCaret(QPainter& painter, TLogRow row, int y) const {
     if (!(rows.RowOf(cursor) == row))
         return;
     const qreal x = CellX(cursor.column - rows.RowBegin(row));
     painter.setPen(q->palette().color(QPalette::Text));
     painter.drawLine(QPointF(x, y), QPointF(x, y + lineHeight - 1));
+}
+
+// A search runs a slice per turn of the event loop, so the window stays responsive however
+// far the next match is.
+void TLogView::TPrivate::Find(const QString& text, bool forward, Qt::CaseSensitivity sensitivity) {
+    const TLogPos from = forward ? SelectionEnd() : SelectionBegin();
+    search.Start(text, from, forward, sensitivity);
+    SearchSlice();
+    if (search.State() == TLogSearch::Searching) {
+        if (findBar)
+            findBar->SetStatus(QStringLiteral("aranıyor…"));
+        searchTimer.start();
+    }
+}
+
+void TLogView::TPrivate::SearchSlice() {
+    QElapsedTimer clock;
+    clock.start();
+    while (search.State() == TLogSearch::Searching && clock.elapsed() < kSearchSliceMs)
+        search.Continue(kSearchStepChars);
+    if (search.State() == TLogSearch::Searching)
+        return;
+    searchTimer.stop();
+    const bool found = search.State() == TLogSearch::Found;
+    if (found) {
+        const TLogMatch match = search.Match();
+        anchor = match.begin;
+        cursor = match.end;
+        EnsureVisible(match.begin);
+        EnsureVisible(match.end);
+        q->viewport()->update();
+    }
+    if (findBar)
+        findBar->SetStatus(found ? QString() : QStringLiteral("bulunamadı"));
+    Q_EMIT q->FindFinished(found);
+}
+
+// A save writes a slice per turn of the event loop, like a search.
+void TLogView::TPrivate::SaveSlice() {
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    while ((more = saveJob->Step(kSaveStepChars)) && clock.elapsed() < kSaveSliceMs) {
+    }
+    if (more) {
+        saveTimer.start();
+        return;
+    }
+    CommitSave();
+}
+
+// The commit syncs the file to the disk, which can take a good part of a second; it runs
+// on a pool thread and the outcome comes back to the window's thread.
+void TLogView::TPrivate::CommitSave() {
+    saveTimer.stop();
+    std::shared_ptr<QSaveFile> file = saveJob->TakeFile();
+    const bool written = saveJob->Ok();
+    const QString path = saveJob->Path();
+    saveJob.reset();
+    QPointer<TLogView> view(q);
+    QThreadPool::globalInstance()->start([file, written, path, view] {
+        const bool ok = written && file->commit();
+        if (!ok)
+            file->cancelWriting();
+        const QString error = file->errorString();
+        QMetaObject::invokeMethod(
+            qApp,
+            [view, ok, path, error] {
+                if (view)
+                    view->d->ReportSave(ok, path, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TLogView::TPrivate::EndSave(bool ok, const QString& error) {
+    saveTimer.stop();
+    const QString path = saveJob->Path();
+    saveJob.reset();
+    ReportSave(ok, path, error);
+}
+
+void TLogView::TPrivate::ReportSave(bool ok, const QString& path, const QString& error) {
+    if (!ok)
+        Dialogs().ShowMessage(QStringLiteral("Kaydedilemedi: %1\n%2").arg(path, error));
+    Q_EMIT q->SaveFinished(ok);
+}
+
+void TLogView::TPrivate::PlaceFindBar() {
+    if (!findBar)
+        return;
+    const int right = q->viewport()->geometry().right();
+    findBar->adjustSize();
+    findBar->move(std::max(0, right - findBar->width() - kMargin), kMargin);
 }
 
 // ---- TLogView ----
@@ -346,6 +538,9 @@ TLogView::TLogView(QWidget* parent) : QAbstractScrollArea(parent), d(new TPrivat
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     connect(&d->refreshTimer, &QTimer::timeout, this, [this] { d->Refresh(); });
+    connect(&d->countTimer, &QTimer::timeout, this, [this] { d->CountRows(); });
+    connect(&d->searchTimer, &QTimer::timeout, this, [this] { d->SearchSlice(); });
+    connect(&d->saveTimer, &QTimer::timeout, this, [this] { d->SaveSlice(); });
     connect(&d->autoScrollTimer, &QTimer::timeout, this, [this] { d->AutoScroll(); });
     d->UpdateMetrics();
     d->Relayout();
@@ -353,13 +548,23 @@ TLogView::TLogView(QWidget* parent) : QAbstractScrollArea(parent), d(new TPrivat
 
 TLogView::~TLogView() = default;
 
-void TLogView::AddLine(QStringView text) {
-    d->store.AddLine(text);
+void TLogView::AddLine(QStringView text, TLogTone tone) {
+    d->store.AddLine(text, tone);
     d->ContentChanged();
 }
 
-void TLogView::AppendText(QStringView text) {
-    d->store.AppendText(text);
+void TLogView::AppendText(QStringView text, TLogTone tone) {
+    d->store.AppendText(text, tone);
+    d->ContentChanged();
+}
+
+void TLogView::AddBytes(QByteArrayView bytes, TLogByteForm form) {
+    d->store.AddBytes(bytes, form);
+    d->ContentChanged();
+}
+
+void TLogView::AppendBytes(QByteArrayView bytes, TLogByteForm form) {
+    d->store.AppendBytes(bytes, form);
     d->ContentChanged();
 }
 
@@ -369,6 +574,14 @@ void TLogView::Clear() {
     d->top = {};
     d->anchor = d->cursor = {};
     d->scrollToEndPending = false;
+    d->following = true;
+    d->newBelow = false;
+    d->searchTimer.stop();
+    d->search.Start({}, {}, true, Qt::CaseInsensitive); // nothing left to find in
+    if (d->saveJob) {
+        d->saveJob->Cancel();
+        d->EndSave(false, QStringLiteral("Log kaydedilirken temizlendi."));
+    }
     d->Refresh();
 }
 
@@ -376,6 +589,18 @@ void TLogView::ScrollToEnd() {
     d->scrollToEndPending = true;
     if (!d->refreshTimer.isActive())
         d->refreshTimer.start();
+}
+
+bool TLogView::IsFollowing() const {
+    return d->following;
+}
+
+bool TLogView::HasNewBelow() const {
+    return d->newBelow && !d->following;
+}
+
+bool TLogView::LastLineEmpty() const {
+    return LineCount() == 0 || d->store.LineLength(LineCount() - 1) == 0;
 }
 
 qsizetype TLogView::LineCount() const {
@@ -445,6 +670,9 @@ QMenu* TLogView::CreateContextMenu(QWidget* parent) {
     copy->setEnabled(d->HasSelection());
     menu->addSeparator();
     menu->addAction(QStringLiteral("Tümünü Seç"), this, [this] { SelectAll(); });
+    menu->addSeparator();
+    QAction* save = menu->addAction(QStringLiteral("Kaydet…"), this, [this] { SaveAs(); });
+    save->setShortcut(QKeySequence::Save);
     return menu;
 }
 
@@ -460,15 +688,72 @@ void TLogView::paintEvent(QPaintEvent*) {
         if (!d->rows.Next(row))
             break;
     }
+    if (d->newBelow && !d->following)
+        d->PaintNewBelowMark(painter);
 }
 
 void TLogView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     d->Relayout();
+    d->PlaceFindBar();
+}
+
+QString TLogView::AskSaveFileName() {
+    if (AskSaveFile)
+        return AskSaveFile();
+    return QFileDialog::getSaveFileName(
+        this, QStringLiteral("Kaydet"), QStringLiteral("log.txt"),
+        QStringLiteral("Metin dosyaları (*.txt);;Tüm dosyalar (*)"));
+}
+
+void TLogView::SaveAs() {
+    const QString path = AskSaveFileName();
+    if (path.isEmpty())
+        return;
+    if (d->saveJob) {
+        d->saveJob->Cancel();
+        d->EndSave(false, QStringLiteral("Yerine yeni bir kayıt başladı."));
+    }
+    d->saveJob = std::make_unique<TLogSaveJob>(d->store, path);
+    d->SaveSlice();
+}
+
+void TLogView::OpenFind() {
+    if (!d->findBar) {
+        d->findBar = new TLogFindBar(this);
+        connect(d->findBar, &TLogFindBar::FindRequested, this, [this](bool forward) {
+            Find(d->findBar->Text(), forward, d->findBar->Sensitivity());
+        });
+        connect(d->findBar, &TLogFindBar::Closed, this, [this] {
+            d->searchTimer.stop();
+            setFocus(Qt::OtherFocusReason);
+        });
+    }
+    d->PlaceFindBar();
+    d->findBar->Open();
+}
+
+TLogFindBar* TLogView::FindBar() const {
+    return d->findBar;
+}
+
+void TLogView::Find(const QString& text, bool forward, Qt::CaseSensitivity sensitivity) {
+    d->Find(text, forward, sensitivity);
+}
+
+bool TLogView::IsSearching() const {
+    return d->search.State() == TLogSearch::Searching;
 }
 
 void TLogView::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Copy))
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (event->matches(QKeySequence::Find)) {
+        OpenFind();
+    } else if (event->matches(QKeySequence::Save)) {
+        SaveAs();
+    } else if (event->key() == Qt::Key_F3 && d->findBar && !d->findBar->Text().isEmpty()) {
+        Find(d->findBar->Text(), !shift, d->findBar->Sensitivity());
+    } else if (event->matches(QKeySequence::Copy))
         CopyToClipboard();
     else if (event->matches(QKeySequence::SelectAll))
         SelectAll();
@@ -517,6 +802,7 @@ void TLogView::scrollContentsBy(int, int) {
     const qint64 index = bar->value() >= bar->maximum() ? maxTop : bar->value() * d->BarUnit();
     d->SetTopIndex(index);
     viewport()->update();
+    d->UserScrolled();
 }
 
 void TLogView::changeEvent(QEvent* event) {

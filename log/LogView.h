@@ -1,21 +1,19 @@
 #pragma once
-// The receive log: a view of the program's own over an append-only store of text
-// (LogStore) with an index of line starts. Appending costs in proportion to what is
-// appended, never to the size of the log; the view wraps lines at its width, lays out and
-// paints only the rows in sight, and coalesces repaints during a flood to the screen rate.
-// Monospaced font. Scrolls with wheel and bar, selects with mouse and keyboard,
-// Ctrl+A selects all, Ctrl+C copies.
-//
-// Line model (that of a memo): AddLine puts text on a new line at the end; AppendText
-// continues the last line (on an empty log it starts the first). A CR LF, a lone LF or a
-// lone CR inside the text breaks the line (a CR at the end of one append and an LF at the
-// start of the next count as one break).
+// The receive log: a view of the program's own over an append-only store (LogStore) of
+// received bytes and the log's own text, with an index of line starts. Appending costs in
+// proportion to what is appended, never to the size of the log; the view wraps lines at its
+// width, lays out and paints only the rows in sight, and coalesces repaints during a flood
+// to the screen rate. Monospaced font. Scrolls with wheel and bar, selects with mouse and
+// keyboard, Ctrl+A selects all, Ctrl+C copies. The line model is the store's.
+
+#include "log/LogStore.h"
 
 #include <QAbstractScrollArea>
+#include <functional>
 #include <memory>
 
 class QMenu;
-class TLogStore;
+class TLogFindBar;
 
 class TLogView : public QAbstractScrollArea {
     Q_OBJECT
@@ -23,13 +21,23 @@ public:
     explicit TLogView(QWidget* parent = nullptr);
     ~TLogView() override;
 
-    void AddLine(QStringView text);
-    void AppendText(QStringView text);
+    void AddLine(QStringView text, TLogTone tone = ltPlain);
+    void AppendText(QStringView text, TLogTone tone = ltPlain);
+    // Received bytes in the form they are shown in, on a new line or continuing the last.
+    void AddBytes(QByteArrayView bytes, TLogByteForm form);
+    void AppendBytes(QByteArrayView bytes, TLogByteForm form);
     void Clear();
-    // Brings the last line into view (at the next repaint; cheap to call per chunk).
+    // Brings the last line into view (at the next repaint; cheap to call per chunk) while
+    // the view follows new data: it does until the user scrolls away from the end, and again
+    // once they scroll back to it or press End or Ctrl+End. While it holds its place, a mark
+    // says that more has arrived below.
     void ScrollToEnd();
+    bool IsFollowing() const;
+    bool HasNewBelow() const;
 
     qsizetype LineCount() const;
+    // True on an empty log and when the last line has no characters yet.
+    bool LastLineEmpty() const;
     QString Line(qsizetype index) const;
     // The whole text, lines joined with "\n" (tests and copying).
     QString Text() const;
@@ -51,8 +59,28 @@ public:
     // The lines of the first and the last row in sight (-1 on an empty log).
     qsizetype FirstVisibleLine() const;
     qsizetype LastVisibleLine() const;
-    // The menu of the right button: "Kopyala" and "Tümünü Seç".
+    // The menu of the right button: "Kopyala", "Tümünü Seç" and "Kaydet…".
     QMenu* CreateContextMenu(QWidget* parent);
+
+    // "Kaydet…" (Ctrl+S): the log's text as UTF-8 to a file the user picks, a slice per
+    // turn of the event loop; SaveFinished tells the outcome, a failure also a message box.
+    void SaveAs();
+    // Where to save; the file dialog unless set (tests answer here). Empty: cancelled.
+    std::function<QString()> AskSaveFile;
+
+    // Ctrl+F: the find field over the log (made at its first use).
+    void OpenFind();
+    TLogFindBar* FindBar() const;
+    // Looks for the next (or previous) match from the selection, a slice per turn of the
+    // event loop; a match found is selected and scrolled into view. FindFinished tells the
+    // outcome.
+    void Find(const QString& text, bool forward,
+              Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive);
+    bool IsSearching() const;
+
+Q_SIGNALS:
+    void FindFinished(bool found);
+    void SaveFinished(bool saved);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,6 +97,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    QString AskSaveFileName();
     struct TPrivate;
     std::unique_ptr<TPrivate> d;
 };

@@ -10,6 +10,11 @@
 
 namespace {
 
+// What the worker reads ahead while the window handles a hand-off: about a few
+// milliseconds of the window's work at full speed, so that no chunk keeps it busy long.
+constexpr size_t kReadAheadLimit = size_t(256) << 10;
+constexpr size_t kReadAheadPiece = size_t(64) << 10;
+
 // The state the opening leaves before the chosen settings are applied.
 constexpr TLineSettings OpeningSettings{9600, 8, ptEVEN, sbONE};
 
@@ -119,6 +124,7 @@ void TCommThread::WaitFor() {
                 FPosted = false;
                 FTaken = false;
                 FHandOffChanged.notify_all();
+                Wake(); // the worker may be reading ahead in poll()
             }
         }
     }
@@ -133,7 +139,8 @@ void TCommThread::CloseDevice() {
 }
 
 void TCommThread::Execute() {
-    while (!FTerminated && !FDeviceGone)
+    // Bytes read ahead before the device went are still delivered.
+    while (!FTerminated && (!FDeviceGone || AheadSize() > 0))
         WaitForEvents();
     // Told before the end is marked: the component cannot go away while it waits for that.
     if (FDeviceGone && !FTerminated)
@@ -142,11 +149,18 @@ void TCommThread::Execute() {
 }
 
 void TCommThread::WaitForEvents() {
+    // Bytes read ahead make a receive event of their own; the other events are only looked at.
+    const bool ahead = AheadSize() > 0;
+    if (FDeviceGone) {
+        HandOff(EV_RXCHAR, FModemStatus);
+        DropAhead(); // one last delivery; nothing more can come
+        return;
+    }
     short portEvents = POLLIN | (FOutput.HasData() ? POLLOUT : 0);
     pollfd fds[3] = {{FDevice->PollFd(), portEvents, 0},
                      {FWakeFd, POLLIN, 0},
                      {FDevice->ModemChangeFd(), POLLIN, 0}}; // ignored when -1
-    if (poll(fds, 3, -1) < 0) {
+    if (poll(fds, 3, ahead ? 0 : -1) < 0) {
         if (errno != EINTR && errno != EAGAIN)
             MarkDeviceGone();
         return;
@@ -164,6 +178,8 @@ void TCommThread::WaitForEvents() {
         MarkDeviceGone();
         return;
     }
+    if (ahead)
+        port |= POLLIN;
     if (port & POLLOUT)
         FlushQueuedOutput();
     uint32_t events = 0;
@@ -215,26 +231,90 @@ void TCommThread::HandOff(uint32_t eventMask, uint32_t modemStatus) {
         FHandOffChanged.notify_all();
     }
     FRequestHandOff();
-    std::unique_lock lock(FHandOffMutex);
-    FHandOffChanged.wait(lock, [this] { return !FPosted; });
+    WaitUntilHandled();
+}
+
+// Until the component's thread takes the hand-off, the worker only waits: what it read
+// then would not be part of the event being delivered. Once taken, it reads ahead.
+void TCommThread::WaitUntilHandled() {
+    bool portUsable = true;
+    for (;;) {
+        {
+            std::unique_lock lock(FHandOffMutex);
+            FHandOffChanged.wait(lock, [this] { return !FPosted || FTaken; });
+            if (!FPosted)
+                return;
+        }
+        const bool readAhead =
+            portUsable && !FTerminated && !FDeviceGone && AheadSize() < kReadAheadLimit;
+        pollfd fds[2] = {{readAhead ? FDevice->PollFd() : -1, POLLIN, 0}, {FWakeFd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0)
+            continue;
+        if (fds[1].revents & POLLIN) {
+            uint64_t count = 0;
+            (void)!read(FWakeFd, &count, sizeof count);
+        }
+        // A device that went is noticed by the main loop once this hand-off is done.
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+            portUsable = false;
+        else if (fds[0].revents & POLLIN)
+            ReadAhead();
+    }
+}
+
+void TCommThread::ReadAhead() {
+    std::lock_guard lock(FReadMutex);
+    if (!FAhead)
+        FAhead.reset(new char[kReadAheadLimit]);
+    while (FAheadSize < kReadAheadLimit) {
+        const ssize_t n = FDevice->Read(FAhead.get() + FAheadSize,
+                                        std::min(kReadAheadPiece, kReadAheadLimit - FAheadSize));
+        if (n > 0) {
+            FAheadSize += size_t(n);
+            continue;
+        }
+        if (n == -EINTR)
+            continue;
+        if (n == 0 || IsDeviceGoneError(int(-n)))
+            MarkDeviceGone();
+        return;
+    }
+}
+
+void TCommThread::DropAhead() {
+    std::lock_guard lock(FReadMutex);
+    FAhead.reset();
+    FAheadSize = 0;
+    FAheadTaken = 0;
+}
+
+size_t TCommThread::AheadSize() {
+    std::lock_guard lock(FReadMutex);
+    return FAheadSize - FAheadTaken;
 }
 
 bool TCommThread::TakeHandOff(TCommEvent& event) {
-    std::lock_guard lock(FHandOffMutex);
-    if (!FPosted || FTaken)
-        return false;
-    FTaken = true;
-    event = FEvent;
+    {
+        std::lock_guard lock(FHandOffMutex);
+        if (!FPosted || FTaken)
+            return false;
+        FTaken = true;
+        event = FEvent;
+        FHandOffChanged.notify_all();
+    }
     return true;
 }
 
 void TCommThread::FinishHandOff(uint64_t sequence) {
-    std::lock_guard lock(FHandOffMutex);
-    if (!FPosted || FEvent.Sequence != sequence)
-        return; // already released by a Close inside the handler
-    FPosted = false;
-    FTaken = false;
-    FHandOffChanged.notify_all();
+    {
+        std::lock_guard lock(FHandOffMutex);
+        if (!FPosted || FEvent.Sequence != sequence)
+            return; // already released by a Close inside the handler
+        FPosted = false;
+        FTaken = false;
+        FHandOffChanged.notify_all();
+    }
+    Wake(); // the worker may be reading ahead in poll()
 }
 
 void TCommThread::HandleCommEvent(const TCommEvent& event) {
@@ -244,6 +324,8 @@ void TCommThread::HandleCommEvent(const TCommEvent& event) {
         // Copies: a handler may unassign them while it runs.
         if (TReceiveNotify onReceive = FOnReceive)
             onReceive(waiting);
+        else
+            DropAhead(); // nobody reads it: it must not come back as events for ever
         mask &= ~EV_RXCHAR;
     }
     if (mask != 0) {
@@ -289,6 +371,17 @@ void TCommThread::FlushQueuedOutput() {
 uint32_t TCommThread::ReadComm(char* buf, uint32_t CharsToRead) {
     if (CharsToRead == 0 || !FHandleValid)
         return 0;
+    std::lock_guard lock(FReadMutex);
+    if (FAheadTaken < FAheadSize) {
+        const size_t n = std::min<size_t>(CharsToRead, FAheadSize - FAheadTaken);
+        std::copy_n(FAhead.get() + FAheadTaken, n, buf);
+        FAheadTaken += n;
+        if (FAheadTaken == FAheadSize)
+            FAheadSize = FAheadTaken = 0;
+        return uint32_t(n);
+    }
+    if (FDeviceGone)
+        return 0;
     for (;;) {
         ssize_t n = FDevice->Read(buf, CharsToRead);
         if (n > 0)
@@ -305,10 +398,13 @@ uint32_t TCommThread::ReadComm(char* buf, uint32_t CharsToRead) {
 int TCommThread::BytesWaiting() {
     if (!FHandleValid)
         return 0;
+    const int ahead = int(AheadSize());
+    if (FDeviceGone)
+        return ahead;
     int count = FDevice->BytesWaiting();
     if (count >= 0)
-        return count;
+        return ahead + count;
     if (IsDeviceGoneError(-count))
         MarkDeviceGone();
-    return 0;
+    return ahead;
 }

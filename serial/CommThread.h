@@ -3,6 +3,12 @@
 // wake-up eventfd and on the modem-line watcher; each event it finds is handed to the
 // component's thread, and the worker blocks until that thread has handled it. It also
 // writes out what the port did not take at once while the port is writable.
+//
+// While the component's thread is busy handling a hand-off, the worker reads on what the
+// port receives into a buffer of its own (up to a limit), so a fast peer is not held up by
+// the window; the next hand-off delivers that buffer and what the port holds then, in
+// order, as one chunk. When data comes faster than the window takes it, hand-offs thus
+// grow larger and fewer instead of each costing a round trip per small read.
 
 #include "serial/ComPort.h"
 #include "serial/OutputQueue.h"
@@ -63,6 +69,7 @@ public:
     uint32_t WriteComm(const char* buf, int ByteCount);
     // Reads what is there, up to CharsToRead; 0 when nothing, or the device went.
     uint32_t ReadComm(char* buf, uint32_t CharsToRead);
+    // Bytes read ahead and bytes waiting in the port.
     int BytesWaiting();
     bool DeviceGone() const { return FDeviceGone; }
     uint64_t Generation() const { return FGeneration; }
@@ -78,6 +85,12 @@ private:
     uint32_t LineErrorBits();
     uint32_t ModemChangeBits(uint32_t& newStatus);
     void HandOff(uint32_t eventMask, uint32_t modemStatus);
+    void WaitUntilHandled();
+    // Reads what the port has into the read-ahead buffer, until it is full or the port has
+    // nothing more.
+    void ReadAhead();
+    size_t AheadSize();
+    void DropAhead();
     void MarkEnded();
     void MarkDeviceGone();
     void Wake();
@@ -105,4 +118,11 @@ private:
     bool FEnded = false;
 
     TOutputQueue FOutput;
+
+    // Reads from the device and the read-ahead buffer go under this lock, so that bytes
+    // read ahead always come out before those still in the device.
+    std::mutex FReadMutex;
+    std::unique_ptr<char[]> FAhead;
+    size_t FAheadSize = 0;
+    size_t FAheadTaken = 0;
 };

@@ -3,8 +3,11 @@
 
 #include "tests/support/WindowFixture.h"
 
+#include "log/LogView.h"
+
 #include <QCheckBox>
 #include <QRegularExpression>
+#include <QTime>
 
 namespace {
 
@@ -83,6 +86,77 @@ private Q_SLOTS:
         QVERIFY2(
             QRegularExpression(QStringLiteral("^\\[\\d+ msn\\] 62 $")).match(lines[1]).hasMatch(),
             qPrintable(lines[1]));
+    }
+
+    // A reply ending in CR LF leaves the log's text ending in a line break: the next prefix
+    // takes that empty line, with no blank line before it, and the reply continues it.
+    void prefixAfterALineBreakTakesTheEmptyLine() {
+        TWindowFixture w;
+        w->CheckBoxAlmaHexString->setChecked(true);
+        w->CheckBoxSureGoster->setChecked(true);
+        TimedSend(*w);
+        w->ComPort1ReceiveCallBack(QStringLiteral("OK\r\n"));
+        TimedSend(*w);
+        w->ComPort1ReceiveCallBack(QStringLiteral("OK"));
+        const QStringList lines = w.LogLines();
+        QCOMPARE(lines.size(), 2);
+        const QRegularExpression reply(QStringLiteral("^\\[\\d+ msn\\] OK$"));
+        for (const QString& line : lines)
+            QVERIFY2(reply.match(line).hasMatch(), qPrintable(line));
+    }
+
+    // "Zaman": the local time opens each line the display begins: in the appended mode each
+    // line received data begins, in the new-line mode each chunk. It is part of the text.
+    void timeStampsOpenLines() {
+        TWindowFixture w;
+        w->LogTimestamps = true;
+        w->CheckBoxAlmaHexString->setChecked(true);
+        w->ComPort1ReceiveCallBack(QStringLiteral("A\r\nB"));
+        w->ComPort1ReceiveCallBack(QStringLiteral("C\r"));
+        w->ComPort1ReceiveCallBack(QStringLiteral("\nD")); // the LF ends the CR's break
+        w->CheckBoxAlmaHexString->setChecked(false);
+        w->CheckBoxYeniSatiraEkle->setChecked(true);
+        w->ComPort1ReceiveCallBack(QStringLiteral("\r\n"));
+        w->ComPort1ReceiveCallBack(QString());
+        w->LogTimestamps = false;
+        w->ComPort1ReceiveCallBack(QStringLiteral("E"));
+
+        const QStringList lines = w.LogLines();
+        const QStringList data = {"A", "BC", "D", "0D 0A ", ""};
+        QCOMPARE(lines.size(), data.size() + 1);
+        const QTime now = QTime::currentTime();
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            const QTime stamp =
+                QTime::fromString(lines[i].left(12), QStringLiteral("HH:mm:ss.zzz"));
+            QVERIFY2(stamp.isValid() && std::abs(stamp.msecsTo(now)) < 60000, qPrintable(lines[i]));
+            QCOMPARE(lines[i].mid(12), u' ' + data[i]);
+        }
+        QCOMPARE(lines.last(), QStringLiteral("45 "));
+    }
+
+    // Sent data: "> " and the bytes in the current form, on a line of their own in the
+    // second colour; the reply starts below it. Off, a send leaves the log as it was.
+    void sentDataReadsAsADialogue() {
+        TWindowFixture w;
+        w->ShowSent("AT\r\n", TByteRule::Serial);
+        QCOMPARE(w->Memo1->LineCount(), 0);
+
+        w->LogSentData = true;
+        w->CheckBoxAlmaHexString->setChecked(true);
+        w->ShowSent("AT\r\n", TByteRule::Serial);
+        w->ComPort1ReceiveCallBack(QStringLiteral("OK\r\n"));
+        w->CheckBoxAlmaHexString->setChecked(false);
+        w->ShowSent(QByteArray("\x01\xFF", 2), TByteRule::Ansi);
+        w->ComPort1ReceiveCallBack(QStringLiteral("OK"));
+        QCOMPARE(w.LogLines(), QStringList({"> AT", "OK", "> 01 FF ", "4F 4B "}));
+
+        const TLogStore& store = w->Memo1->Store();
+        for (qsizetype line : {0, 2}) {
+            const auto runs = store.Runs(line, 0, store.LineLength(line));
+            QCOMPARE(runs.size(), size_t(1));
+            QCOMPARE(runs.front().tone, ltSent);
+        }
+        QCOMPARE(store.Runs(3, 0, 6).front().tone, ltPlain);
     }
 };
 

@@ -55,6 +55,7 @@ void TForm1::SendToOpenPort(const QString& Data, bool Hex) {
         sureyaz = true;
         sw->Start();
         ComPort1->Send(text);
+        ShowSent(LowBytes(text), TByteRule::Serial);
     } else if (ethernetsoket) {
         if (Data.isEmpty())
             return;
@@ -64,6 +65,7 @@ void TForm1::SendToOpenPort(const QString& Data, bool Hex) {
             return;
         }
         SendUdpDatagram(LowBytes(text));
+        ShowSent(LowBytes(text), TByteRule::Serial);
     } else {
         LogLine(QStringLiteral("Portu, tcp, usb  ya da udp'yi Aç"));
         return;
@@ -97,6 +99,7 @@ TRowTransports RowTransportsOf(const TForm1& form) {
 // Every switched-on transport gets the same bytes, in this order; an error ends the send
 // there, before the later transports.
 void ServeRowTransports(TForm1& form, const TRowTransports& on, const QByteArray& D) {
+    form.ShowSent(D, TByteRule::Ansi);
     if (on.Http) {
         QString reply = form.SendHttpRequest(QStringLiteral("http://") + form.EditIP->text(),
                                              AnsiCodePage().ToUnicode(D));

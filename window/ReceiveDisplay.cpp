@@ -8,26 +8,70 @@
 #include "window/Unit1.h"
 
 #include <QCheckBox>
+#include <QTime>
 
 namespace {
 
-// The text form of a chunk: the bytes read in the ANSI code page. Serial chunks carry one
-// character per byte (code = byte); shown through the code page, a character the page lacks
-// becomes "?".
-QString TextForm(const QByteArray& bytes, TByteRule rule) {
-    const TCodePage& page = AnsiCodePage();
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* dst = out.data();
-    for (char b : bytes) {
-        uchar u = uchar(b);
-        if (rule == TByteRule::Ansi) {
-            *dst++ = page.ToChar(u);
-        } else {
-            QChar c(u);
-            *dst++ = page.Contains(c) ? c : QChar(u'?');
-        }
+// The text form of a byte: read in the ANSI code page (ANSI rule), or the character of the
+// same code, shown as "?" where the page lacks it (serial rule).
+TLogCharTable MakeCharTable(const TCodePage& page, TByteRule rule) {
+    TLogCharTable table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const QChar same(byte);
+        if (rule == TByteRule::Ansi)
+            table[size_t(byte)] = page.ToChar(uchar(byte)).unicode();
+        else
+            table[size_t(byte)] = page.Contains(same) ? same.unicode() : u'?';
     }
-    return out;
+    return table;
+}
+
+// The log keeps the bytes and the table they are read by; the tables are made once per
+// code page, which the settings choose at start.
+const TLogCharTable& CharTable(TByteRule rule) {
+    struct TCache {
+        const TCodePage* page = nullptr;
+        TLogCharTable serial{};
+        TLogCharTable ansi{};
+    };
+    static TCache cache;
+    const TCodePage& page = AnsiCodePage();
+    if (cache.page != &page) {
+        cache.serial = MakeCharTable(page, TByteRule::Serial);
+        cache.ansi = MakeCharTable(page, TByteRule::Ansi);
+        cache.page = &page;
+    }
+    return rule == TByteRule::Ansi ? cache.ansi : cache.serial;
+}
+
+// The wall-clock time that opens a line when "Zaman" is on.
+QString TimeStamp() {
+    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz "));
+}
+
+// The end of the line that begins at a place of text-form bytes: after its break, or the end.
+qsizetype EndOfLine(QByteArrayView bytes, qsizetype at) {
+    for (; at < bytes.size(); ++at) {
+        if (bytes[at] == '\n')
+            return at + 1;
+        if (bytes[at] == '\r')
+            return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? at + 2 : at + 1;
+    }
+    return at;
+}
+
+// Received bytes continuing the log, with the time before each line they begin. A piece that
+// is only a line break begins nothing (it may even end a break that began in the last chunk).
+void AppendStamped(TLogView& log, QByteArrayView bytes, TLogByteForm form) {
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype end = form.Table ? EndOfLine(bytes, at) : bytes.size();
+        const QByteArrayView piece = bytes.sliced(at, end - at);
+        const bool content = !form.Table || (piece.front() != '\r' && piece.front() != '\n');
+        if (content && log.LastLineEmpty())
+            log.AppendText(TimeStamp(), form.Tone);
+        log.AppendBytes(piece, form);
+        at = end;
+    }
 }
 
 } // namespace
@@ -39,19 +83,50 @@ void TForm1::ComPort1ReceiveCallBack(const QString& Data) {
 void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
     Extensions->Received(bytes);
     sw->Stop();
+    const QString stamp = LogTimestamps ? TimeStamp() : QString();
     if (CheckBoxSureGoster->isChecked() && sureyaz) {
-        Memo1->AddLine(QStringLiteral("[%1 msn] ").arg(sw->ElapsedMiliseconds()));
+        Memo1->AddLine(stamp + QStringLiteral("[%1 msn] ").arg(sw->ElapsedMiliseconds()));
         sureyaz = false;
     }
-    PlaceInLog(DisplayText(bytes, rule));
+    const TLogByteForm form = CheckBoxAlmaHexString->isChecked()
+                                  ? TLogByteForm::Text(CharTable(rule))
+                                  : TLogByteForm::Hex();
+    if (CheckBoxYeniSatiraEkle->isChecked()) {
+        Memo1->AddLine(stamp);
+        Memo1->AppendBytes(bytes, form);
+    } else if (LogTimestamps) {
+        AppendStamped(*Memo1, bytes, form);
+    } else {
+        Memo1->AppendBytes(bytes, form);
+    }
+    Memo1->ScrollToEnd();
+}
+
+// A send reads as one side of a dialogue: "> " and its bytes in the form received data are
+// shown in, on a line of their own in the second colour; what comes next starts below it.
+void TForm1::ShowSent(const QByteArray& bytes, TByteRule rule) {
+    if (!LogSentData)
+        return;
+    const TLogByteForm form = CheckBoxAlmaHexString->isChecked()
+                                  ? TLogByteForm::Text(CharTable(rule), ltSent)
+                                  : TLogByteForm::Hex(ltSent);
+    const QString stamp = LogTimestamps ? TimeStamp() : QString();
+    Memo1->AddLine(stamp + QStringLiteral("> "), ltSent);
+    Memo1->AppendBytes(bytes, form);
+    if (!Memo1->LastLineEmpty())
+        Memo1->AppendText(u"\n", ltSent);
+    Memo1->ScrollToEnd();
 }
 
 QString TForm1::DisplayText(const QByteArray& bytes, TByteRule rule) const {
-    if (CheckBoxAlmaHexString->isChecked())
-        return TextForm(bytes, rule);
-    QString hex;
-    AppendHexText(hex, bytes);
-    return hex;
+    if (!CheckBoxAlmaHexString->isChecked())
+        return BytesToHexText(bytes);
+    const TLogCharTable& table = CharTable(rule);
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (char byte : bytes)
+        *out++ = table[uchar(byte)];
+    return text;
 }
 
 void TForm1::PlaceInLog(const QString& text) {

@@ -166,6 +166,8 @@ public:
     void PlaceInLog(const QString& text);
     // Adds a line of the window's own (a message, a connection notice) and scrolls to it.
     void LogLine(const QString& line);
+    // The bytes of a send, shown in the log when LogSentData is on.
+    void ShowSent(const QByteArray& bytes, TByteRule rule);
     void ComPort1PortClose(QObject* Sender);
 
     // ---- conversions ----

@@ -1,0 +1,36 @@
+#pragma once
+// One contiguous, append-only run of bytes that can grow to a very large size without ever
+// being copied: address space is reserved once and committed in steps as the log grows, so
+// a pointer to any stored byte stays valid until Clear.
+
+#include <cstddef>
+#include <cstdint>
+
+class TLogArena {
+public:
+    TLogArena();
+    ~TLogArena();
+    TLogArena(const TLogArena&) = delete;
+    TLogArena& operator=(const TLogArena&) = delete;
+
+    // Appends the bytes; throws std::bad_alloc when the system gives no more memory.
+    void Append(const void* bytes, size_t count);
+    // Room for count more bytes at the end, to be filled and then kept with Commit.
+    unsigned char* Reserve(size_t count);
+    void Commit(size_t count) { size_ += count; }
+    void Clear();
+
+    size_t Size() const { return size_; }
+    const unsigned char* Data() const { return base_; }
+    unsigned char operator[](size_t offset) const { return base_[offset]; }
+    // Memory the arena holds from the system now.
+    size_t Committed() const { return committed_; }
+
+private:
+    void Grow(size_t needed);
+
+    unsigned char* base_ = nullptr;
+    size_t reserved_ = 0;
+    size_t committed_ = 0;
+    size_t size_ = 0;
+};
