@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the terminal needs on Debian 12.
-# Safe to run again: apt-get skips what is already there.
+# Safe to run again: apt-get skips what is already there. With the argument "fuzz" it also
+# installs what scripts/fuzz.sh needs.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,12 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   xvfb xauth socat
 )
+# The fuzz harnesses: clang, its libFuzzer and sanitizer runtimes, and llvm-symbolizer for
+# readable stack traces.
+fuzz_packages=(clang libclang-rt-14-dev llvm)
+if [ "${1:-}" = fuzz ]; then
+  packages+=("${fuzz_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
