@@ -41,12 +41,13 @@ void CheckInputReport(const QByteArray& raw, bool usesReportIds) {
 
 bool IsWholeUtf8(QByteArrayView bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    const QString text = decoder.decode(bytes); // decoding happens on the conversion
+    Q_UNUSED(text);
     return !decoder.hasError();
 }
 
-// A field of 256 bytes: a prefix of the text, zero-terminated, whole characters only when
-// the text was whole, and no shorter than a cut at a character boundary needs.
+// A field of 256 bytes: a prefix of the text, zero-terminated; for whole UTF-8, whole
+// characters and no shorter than a cut at a character boundary needs.
 void CheckTextField(const char (&field)[256], const QByteArray& text, bool wholeText) {
     qsizetype copied = 0;
     while (copied < 255 && copied < text.size() && field[copied] == text[copied])
@@ -54,12 +55,13 @@ void CheckTextField(const char (&field)[256], const QByteArray& text, bool whole
     FUZZ_CHECK(field[copied] == 0);
     for (qsizetype i = copied; i < 256; ++i)
         FUZZ_CHECK(field[i] == 0);
+    // Only a cut of whole UTF-8 is bound to keep all but the last character's bytes (a path
+    // of stray continuation bytes may lose them all).
     const bool cut = copied < text.size() && text[copied] != 0;
-    if (!cut)
+    if (!cut || !wholeText)
         return;
     FUZZ_CHECK(copied >= 255 - 3);
-    if (wholeText)
-        FUZZ_CHECK(IsWholeUtf8(QByteArrayView(text).first(copied)));
+    FUZZ_CHECK(IsWholeUtf8(QByteArrayView(text).first(copied)));
 }
 
 void CheckDeviceInfo(const THidNodeInfo& node) {
