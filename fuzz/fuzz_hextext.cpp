@@ -52,19 +52,22 @@ uint8_t ReferenceCsum(QStringView text, const TCsumOptions& options) {
 }
 
 QString TwoDigits(uint8_t byte) {
-    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    return QString::fromLatin1(QByteArray(1, char(byte)).toHex().toUpper());
 }
 
 QString ReferenceHexText(const QByteArray& bytes) {
     QString text;
-    for (char b : bytes)
-        text += TwoDigits(uint8_t(b)) + u' ';
+    for (char b : bytes) {
+        text += TwoDigits(uint8_t(b));
+        text += u' ';
+    }
     return text;
 }
 
 void CheckTextReading(const QString& text) {
-    FUZZ_CHECK_EQUAL(HexTextToBytes(text), ReferenceBytes(text));
-    FUZZ_CHECK_EQUAL(HexTextToText(text), QString::fromLatin1(ReferenceBytes(text)));
+    const QByteArray expected = ReferenceBytes(text);
+    FUZZ_CHECK_EQUAL(HexTextToBytes(text), expected);
+    FUZZ_CHECK_EQUAL(HexTextToText(text), QString::fromLatin1(expected));
     FUZZ_CHECK(HexPairToByte(text) == ReferencePair(text, 0));
 }
 

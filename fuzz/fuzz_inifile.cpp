@@ -8,6 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/CodePage.h"
+#include "platform/Convert.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 
@@ -179,9 +180,23 @@ void CheckReads(const TIniFile& ini, const TReading& expected) {
     for (const auto& [entry, value] : expected.Entries) {
         FUZZ_CHECK_EQUAL(ini.ReadString(entry.first, entry.second, Missing), value);
         FUZZ_CHECK(ini.ValueExists(entry.first, entry.second));
+        FUZZ_CHECK(ini.ReadInteger(entry.first, entry.second, 7) == TryStrToInt(value).value_or(7));
     }
     for (const QString& section : expected.Sections)
         FUZZ_CHECK(ini.SectionExists(section));
+}
+
+// Names that may or may not be there: what is not there reads as the default.
+void CheckLookups(const TIniFile& ini, const TReading& expected, FuzzedDataProvider& ops) {
+    for (int i = 0; i < 2; ++i) {
+        const QString section = ConsumeName(ops);
+        const QString key = ConsumeName(ops);
+        const auto found = expected.Entries.find({Folded(section), Folded(key)});
+        const bool present = found != expected.Entries.end();
+        FUZZ_CHECK_EQUAL(ini.ReadString(section, key, Missing), present ? found->second : Missing);
+        FUZZ_CHECK(ini.ValueExists(section, key) == present);
+        FUZZ_CHECK(ini.SectionExists(section) == expected.Sections.contains(Folded(section)));
+    }
 }
 
 // Every line not written to is still there, in its order.
@@ -236,6 +251,7 @@ void RunCase(const QByteArray& fileBytes, FuzzedDataProvider& ops) {
         FUZZ_CHECK_EQUAL(ini.ReadString(w.Section, w.Key, Missing), w.Value);
     }
     CheckReads(ini, expected);
+    CheckLookups(ini, expected, ops);
 
     ini.UpdateFile();
     const QByteArray saved = FileBytes();
