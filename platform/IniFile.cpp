@@ -56,8 +56,10 @@ std::optional<QStringView> HeaderName(QStringView line) {
     return TrimBlanks(name);
 }
 
+// Every leading byte order mark goes: one left in the text would become the mark of the
+// saved file and vanish at the next reading, changing what the first line says.
 QString DecodeFileText(QByteArray bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    while (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
@@ -314,7 +316,9 @@ QByteArray TIniFile::Serialize() const {
     for (const TSection& section : FSections) {
         for (const QString& line : section.Lines) {
             text += line;
-            text += FLineEnd;
+            // A line that ends in CR itself came with CR LF: with a bare LF behind it, the
+            // next reading would take that CR for part of the line end.
+            text += line.endsWith(u'\r') ? CrLf : FLineEnd;
         }
     }
     return text.toUtf8();

@@ -14,7 +14,7 @@
 //   key after the last entry of its section (a new section at the end of the file);
 //   nothing else moves: unknown keys, comments, blank lines and order stay. Writing the
 //   value a key already has changes nothing;
-// - read as UTF-8 when the file is valid UTF-8 (a leading byte order mark is skipped),
+// - read as UTF-8 when the file is valid UTF-8 (leading byte order marks are skipped),
 //   otherwise in the ANSI code page (files of the Windows version: code page 1254);
 //   written as UTF-8 without a byte order mark, with the line ends the file had (CRLF for
 //   a new file, or one without line breaks), so the Windows program can still read its

@@ -5,6 +5,8 @@
 #   test     what the tests use (X server, pty and socket tools)
 #   package  what building and checking the Debian package needs (dpkg-shlibdeps, file,
 #            appstreamcli, desktop-file-validate)
+#   fuzz     what scripts/fuzz.sh needs (clang, its libFuzzer and sanitizer runtimes, and
+#            llvm-symbolizer for readable stack traces)
 # Usage: install-deps.sh GROUP...   Safe to run again.
 set -euo pipefail
 
@@ -14,6 +16,7 @@ declare -A groups=(
   [run]="qt6-qpa-plugins fonts-dejavu-core fonts-liberation2"
   [test]="xvfb xauth socat openbox"
   [package]="dpkg-dev file appstream desktop-file-utils"
+  [fuzz]="clang libclang-rt-14-dev llvm"
 )
 
 if [ $# -eq 0 ]; then

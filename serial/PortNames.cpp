@@ -8,7 +8,9 @@ namespace {
 
 // A port number as the system writes it: no sign, no leading zero, not 0.
 int PortNumber(QStringView digits) {
-    static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,5}$"));
+    // Anchored to the very end: "$" alone would also match before a final line break.
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(QStringLiteral("[1-9][0-9]{0,5}")));
     if (!number.match(digits).hasMatch())
         return 0;
     return digits.toInt();

@@ -159,6 +159,8 @@ void TestComPortText::portDevicePath_data() {
     QTest::newRow("relative name") << "ttyUSB0" << QByteArray();
     QTest::newRow("empty") << "" << QByteArray();
     QTest::newRow("trailing text") << "COM3x" << QByteArray();
+    QTest::newRow("trailing line break") << "com5\n" << QByteArray();
+    QTest::newRow("long form, trailing line break") << "\\\\.\\COM12\n" << QByteArray();
 }
 
 void TestComPortText::portDevicePath() {

@@ -84,6 +84,8 @@ private slots:
     void unchangedValuesLeaveTheFileAlone();
     void newFileIsUtf8WithCrlf();
     void utf8BomAndLfFiles();
+    void carriageReturnAtLineEndSurvivesSaves();
+    void repeatedByteOrderMarks();
 
     void encodeValue_data();
     void encodeValue();
@@ -262,6 +264,30 @@ void TestIniFile::utf8BomAndLfFiles() {
     // for part of the first section's name.
     QCOMPARE(ReadBytes(Path("bom.ini")),
              QByteArray("[Component]\nButtonXGonder=\xC5\x9Fu\nEditXData=41\n"));
+}
+
+void TestIniFile::carriageReturnAtLineEndSurvivesSaves() {
+    // A file with bare LF line ends where one line ends in CR CR LF: the extra CR belongs to
+    // the line and stays there however often the file is saved.
+    WriteBytes(Path("cr.ini"), "[Genel]\nA=1\r\r\nB=2\r\n");
+    for (int save = 0; save < 2; ++save) {
+        TIniFile ini(Path("cr.ini"));
+        QCOMPARE(ini.ReadString("Genel", "A", ""), QStringLiteral("1\r"));
+        ini.WriteInteger("Genel", "C", save);
+        ini.UpdateFile();
+    }
+    QCOMPARE(ReadBytes(Path("cr.ini")), QByteArray("[Genel]\nA=1\r\r\nB=2\nC=1\n"));
+}
+
+void TestIniFile::repeatedByteOrderMarks() {
+    // Marks written over and over (by a tool that adds one to a file that has one) are no part
+    // of the first section's name, before or after a save.
+    WriteBytes(Path("bom2.ini"), "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[Genel]\r\nA=1\r\n");
+    TIniFile ini(Path("bom2.ini"));
+    QCOMPARE(ini.ReadString("Genel", "A", ""), QStringLiteral("1"));
+    ini.WriteString("Durum", "B", "2");
+    ini.UpdateFile();
+    QCOMPARE(ReadBytes(Path("bom2.ini")), QByteArray("[Genel]\r\nA=1\r\n[Durum]\r\nB=2\r\n"));
 }
 
 void TestIniFile::encodeValue_data() {
