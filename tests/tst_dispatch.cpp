@@ -392,33 +392,42 @@ private Q_SLOTS:
         w->USBDeviceOpen = false;
     }
 
-    // While a request waits, the event loop runs: timer ticks and keys that come then must not
-    // start another send.
-    void noSecondSendWhileARequestWaits() {
+    // While a request waits, the event loop runs: timer ticks that come then are skipped, but
+    // the user's sends (Enter, a click) wait their turn and go out right after it, in the
+    // order given, each with the row as it was when it was given.
+    void userSendsWaitWhileARequestWaits() {
         THttpPeer peer;
         peer.DelayMs = 100;
         TWindowFixture w;
         w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
         w->CheckBoxHttpRequest->setChecked(true);
-        w->EditYData->setText(QStringLiteral("anahtar"));
-        bool keyed = false;
+        bool given = false;
         peer.OnRequest = [&] {
-            if (!keyed) {
-                keyed = true;
-                QTest::keyClick(w->EditYData, Qt::Key_Return);
-            }
+            if (given)
+                return;
+            given = true;
+            w->EditYData->setText(QStringLiteral("bir"));
+            QTest::keyClick(w->EditYData, Qt::Key_Return);
+            w->EditYData->setText(QStringLiteral("iki"));
+            QTest::mouseClick(w->ButtonYGonder, Qt::LeftButton);
+            QVERIFY(w->SendInProgress());
         };
         w->EditXData->setText(QStringLiteral("zamanlayıcı"));
         w->USBDeviceOpen = true; // a transport that lets the row timer run
         w->EditXTimer->setText(QStringLiteral("5"));
         w->CheckBoxXTimer->setChecked(true);
         QVERIFY(w->TimerX->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(peer.Requests.size() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.Requests.size() >= 4, 10000);
         w->CheckBoxXTimer->setChecked(false);
         QTRY_VERIFY(!w->SendInProgress());
         QCOMPARE(peer.MaxInFlight, 1);
+        QStringList bodies;
         for (const THttpPeer::TRequest& r : peer.Requests)
-            QCOMPARE(r.Body, QStringLiteral("zamanlayıcı\r\n").toUtf8());
+            bodies << QString::fromUtf8(r.Body);
+        const QString timed = QStringLiteral("zamanlayıcı\r\n");
+        QCOMPARE(bodies.mid(0, 4),
+                 QStringList({timed, QStringLiteral("bir\r\n"), QStringLiteral("iki\r\n"), timed}));
+        QCOMPARE(bodies.mid(4).filter(timed).size(), bodies.size() - 4);
         QVERIFY(w.Dialogs.Errors.isEmpty());
         w->USBDeviceOpen = false;
     }

@@ -177,6 +177,8 @@ private Q_SLOTS:
     void bigReplyIsShownInPiecesOf2048();
     void badPortEndsInErrorBox();
     void lineExchangeAnswers();
+    void lineExchangeRequestLine_data();
+    void lineExchangeRequestLine();
     void lateAnswerIsReadByNextExchange();
     void serverThatClosedMakesExchangeReconnect();
     void failedBlockingConnectIsSilent();
@@ -341,6 +343,39 @@ void TestTcpClient::lineExchangeAnswers() {
     fx->CheckBoxIdTcp->setChecked(false);
     QVERIFY(!fx->IsIdtcpConnected);
     QCOMPARE(fx.LastLogLine(), QStringLiteral("bağlandı sonlandı 127.0.0.1"));
+}
+
+// Each send is one request line: a text row's own CR LF ends it; a hex row's bytes are data,
+// a line feed among them included, and CR LF follows them.
+void TestTcpClient::lineExchangeRequestLine_data() {
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("text row") << "AT" << false << QByteArray("AT\r\n");
+    QTest::newRow("empty text row") << "" << false << QByteArray("\r\n");
+    QTest::newRow("hex row") << "41 42" << true << QByteArray("AB\r\n");
+    QTest::newRow("hex row ending in LF") << "41 0A" << true << QByteArray("A\n\r\n");
+    QTest::newRow("hex row ending in CR LF") << "41 0D 0A" << true << QByteArray("A\r\n\r\n");
+    QTest::newRow("empty hex row") << "" << true << QByteArray("\r\n");
+}
+
+void TestTcpClient::lineExchangeRequestLine() {
+    QFETCH(QString, data);
+    QFETCH(bool, hex);
+    QFETCH(QByteArray, line);
+    TWindowFixture fx;
+    TServerPeer server;
+    Aim(fx, server.Port());
+    fx->CheckBoxIdTcp->setChecked(true);
+    QTcpSocket* peer = server.Next();
+    QVERIFY(peer);
+    fx->CheckBoxXHex->setChecked(hex);
+    SendRow(fx, data);
+    fx->CheckBoxXHex->setChecked(false);
+    SendRow(fx, QStringLiteral("%")); // a second request, to show where the first ended
+    const QByteArray both = line + "%\r\n";
+    QTRY_VERIFY_WITH_TIMEOUT(peer->bytesAvailable() >= both.size(), kWaitMs);
+    QCOMPARE(peer->readAll().toHex(' '), both.toHex(' '));
 }
 
 // An answer well after the exchange's time (about 200 ms) is the next exchange's reply.
