@@ -3,9 +3,11 @@
 // failures and its guard against a second send while it waits.
 
 #include "hid/fake/FakeHid.h"
+#include "tests/support/RawHttpPeer.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowPort.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QNetworkDatagram>
@@ -366,6 +368,67 @@ private Q_SLOTS:
         // come, as the send ended there.
         QCOMPARE(w.LogLines(), QStringList{QStringLiteral("*")});
         QVERIFY(w->sureyaz);
+        QVERIFY(!w->SendInProgress());
+    }
+
+    // Only the front of a huge body is kept for the log; the line says how much was left out.
+    void httpAnswerBeyondTheKeepLimit() {
+        constexpr qsizetype keep = 16 << 20;
+        TRawHttpPeer peer;
+        peer.Respond = [](QTcpSocket& s) {
+            s.write(TRawHttpPeer::Head(200, "Content-Length: " + QByteArray::number(keep + 1234) +
+                                                "\r\n"));
+            s.write(QByteArray(keep, 'a') + QByteArray(1234, 'b'));
+        };
+        TWindowFixture w;
+        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w->CheckBoxHttpRequest->setChecked(true);
+        w->ButtonXGonderClick(w->ButtonYGonder);
+        QVERIFY2(w.Dialogs.Errors.isEmpty(), qPrintable(w.Dialogs.Errors.join(u'\n')));
+        const QString line = w.LastLogLine();
+        const QString note = QStringLiteral(" … (1234 bayt daha geldi, gösterilmedi)");
+        QCOMPARE(line.size(), keep + note.size());
+        QVERIFY(line.endsWith(u'a' + note));
+    }
+
+    // A body that breaks off is no answer: the error box counts what came, the log shows none.
+    void httpBodyCutShortIsAnError() {
+        TRawHttpPeer peer;
+        peer.Respond = [](QTcpSocket& s) {
+            s.write(TRawHttpPeer::Head(200, "Content-Length: 100\r\n") + QByteArray(50, 'a'));
+            s.disconnectFromHost();
+        };
+        TWindowFixture w;
+        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w->CheckBoxHttpRequest->setChecked(true);
+        w->ButtonXGonderClick(w->ButtonYGonder);
+        QCOMPARE(w.Dialogs.Errors.size(), 1);
+        QVERIFY2(w.Dialogs.Errors[0].startsWith(QStringLiteral(
+                     "HTTP yanıtı yarıda kesildi (50 bayt alındı, 100 bayt bekleniyordu)")),
+                 qPrintable(w.Dialogs.Errors[0]));
+        QCOMPARE(w.LogLines(), QStringList{QStringLiteral("*")});
+    }
+
+    // While the request waits the cursor says so; Escape gives up on it, and the error box
+    // says it was cancelled.
+    void httpEscapeCancels() {
+        TRawHttpPeer peer; // never answers
+        TWindowFixture w;
+        bool busy = false;
+        peer.Respond = [&](QTcpSocket&) {
+            busy = QApplication::overrideCursor() &&
+                   QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            QTest::keyClick(w->EditYData, Qt::Key_Escape);
+        };
+        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w->CheckBoxHttpRequest->setChecked(true);
+        w->ButtonXGonderClick(w->ButtonYGonder);
+        QVERIFY(busy);
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(
+            w.Dialogs.Errors,
+            QStringList{
+                QStringLiteral("HTTP isteği iptal edildi: http://127.0.0.1:%1/").arg(peer.Port())});
         QVERIFY(!w->SendInProgress());
     }
 

@@ -180,6 +180,7 @@ private Q_SLOTS:
     void lineExchangeRequestLine_data();
     void lineExchangeRequestLine();
     void lateAnswerIsReadByNextExchange();
+    void lineConnectionHoldsABoundedAmount();
     void serverThatClosedMakesExchangeReconnect();
     void failedBlockingConnectIsSilent();
 };
@@ -392,6 +393,30 @@ void TestTcpClient::lateAnswerIsReadByNextExchange() {
     QTRY_COMPARE_WITH_TIMEOUT(peer.Answered(), 1, kWaitMs);
     SendRow(fx, QStringLiteral("two"));
     QCOMPARE(fx.LastLogLine(), QStringLiteral("R:one"));
+}
+
+// A server that pushes far more than a line between exchanges: the window holds 64 KiB of it
+// and TCP holds the server back beyond that. A line longer than what is held comes in pieces
+// of that size, so the exchange never waits on a buffer that cannot take a line end.
+void TestTcpClient::lineConnectionHoldsABoundedAmount() {
+    TWindowFixture fx;
+    TServerPeer server;
+    fx->CheckBoxAlmaHexString->setChecked(true);
+    fx->CheckBoxYeniSatiraEkle->setChecked(true);
+    Aim(fx, server.Port());
+    fx->CheckBoxIdTcp->setChecked(true);
+    QTcpSocket* peer = server.Next();
+    QVERIFY(peer);
+    const qint64 bound = TIdTcpClient::HeldBound;
+    QCOMPARE(bound, 64 * 1024);
+    const QByteArray flood(32 << 20, 'x'); // more than the system's buffers take
+    peer->write(flood);
+    QTRY_COMPARE_WITH_TIMEOUT(fx->IdTCPClient1->Held(), bound, kWaitMs);
+
+    SendRow(fx, QStringLiteral("PING"));
+    QCOMPARE(fx.LastLogLine(), QString(bound, u'x'));
+    QTRY_COMPARE_WITH_TIMEOUT(fx->IdTCPClient1->Held(), bound, kWaitMs);
+    QVERIFY(peer->bytesToWrite() > 0);
 }
 
 // The server dropped the connection between two sends: the next exchange finds it gone and
