@@ -1,26 +1,31 @@
 #include "net/HttpGet.h"
 
+#include "net/HttpResponse.h"
+
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QNetworkProxy>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace {
 
-// What the network layer may hold for us between two reads, so that a server faster than
-// the window is held back by TCP instead of filling memory.
-constexpr qint64 kReplyBufferBytes = 1 << 20;
+// What the socket may hold for us between two reads, so that a server faster than the
+// window is held back by TCP instead of filling memory.
+constexpr qint64 kSocketBufferBytes = 1 << 20;
 
-// Piece read at a time from the reply.
-constexpr qint64 kReadPieceBytes = 64 * 1024;
+constexpr quint16 kHttpPort = 80;
 
-// The error of a transfer that broke off, as opposed to one derived from the answer's
-// status (404, 500, ...): an answer with an error status is still an answer.
-bool TransferBroke(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && (error < QNetworkReply::ProxyConnectionRefusedError ||
-                                               error == QNetworkReply::ProtocolFailure ||
-                                               error == QNetworkReply::ProtocolUnknownError);
+// The request as it goes out: the body's length announced, one request per connection.
+QByteArray RequestBytes(const QUrl& url, const QByteArray& body, const QByteArray& contentType) {
+    QByteArray target =
+        url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (!target.startsWith('/'))
+        target.prepend('/');
+    return "GET " + target + " HTTP/1.1\r\n" +
+           "Host: " + url.authority(QUrl::RemoveUserInfo | QUrl::FullyEncoded).toLatin1() + "\r\n" +
+           "Content-Type: " + contentType + "\r\n" +
+           "Content-Length: " + QByteArray::number(body.size()) + "\r\n" +
+           "Connection: close\r\n\r\n" + body;
 }
 
 } // namespace
@@ -30,73 +35,86 @@ THttpGet::THttpGet(QObject* parent) : QObject(parent) {}
 THttpGet::~THttpGet() = default;
 
 void THttpGet::Cancel() {
-    if (!FReply || FCancelled)
-        return;
-    FCancelled = true;
-    FReply->abort();
+    if (FLoop && !FCancelled) {
+        FCancelled = true;
+        FLoop->quit();
+    }
 }
 
-void THttpGet::Take(QNetworkReply& reply) {
-    while (reply.bytesAvailable() > 0) {
-        const QByteArray piece = reply.read(kReadPieceBytes);
-        if (piece.isEmpty())
-            break;
-        FAnswer.Received += piece.size();
-        const qint64 room = KeepLimit - FAnswer.Kept.size();
-        if (room > 0)
-            FAnswer.Kept.append(piece.constData(), std::min<qint64>(room, piece.size()));
-    }
+void THttpGet::Keep(QByteArrayView piece) {
+    FAnswer.Received += piece.size();
+    const qint64 room = KeepLimit - FAnswer.Kept.size();
+    if (room > 0)
+        FAnswer.Kept.append(piece.first(qsizetype(std::min<qint64>(room, piece.size()))));
 }
 
 THttpGet::TAnswer THttpGet::Run(const QUrl& url, const QByteArray& body,
                                 const QByteArray& contentType) {
     FAnswer = TAnswer{};
     FCancelled = false;
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setRawHeader("Content-Type", contentType);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = manager.sendCustomRequest(request, "GET", body);
-    reply->setReadBufferSize(kReplyBufferBytes);
-    FReply = reply;
+    QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    socket.setReadBufferSize(kSocketBufferBytes);
+    THttpResponseReader response;
+    const auto keep = [this](QByteArrayView piece) { Keep(piece); };
 
     QEventLoop loop;
+    FLoop = &loop;
     QTimer limit;
     limit.setSingleShot(true);
     bool timedOut = false;
-    connect(reply, &QNetworkReply::readyRead, &loop, [&] { Take(*reply); });
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool failed = false;
+    const auto ended = [&] {
+        return response.State() == THttpResponseReader::TState::Done ||
+               response.State() == THttpResponseReader::TState::Broken;
+    };
+    connect(&socket, &QTcpSocket::connected, &loop,
+            [&] { socket.write(RequestBytes(url, body, contentType)); });
+    connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
+        while (socket.bytesAvailable() > 0 && !ended())
+            response.Feed(socket.read(64 * 1024), keep);
+        if (ended())
+            loop.quit();
+    });
+    connect(&socket, &QTcpSocket::disconnected, &loop, [&] {
+        response.Feed(socket.readAll(), keep);
+        response.Closed();
+        loop.quit();
+    });
+    connect(&socket, &QTcpSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError error) {
+        // The server's close is the end of the answer or its break: the disconnect tells.
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            return;
+        failed = true;
+        loop.quit();
+    });
     connect(&limit, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         loop.quit();
     });
     limit.start(TimeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    // Ended from outside (the application quits): the request cannot go on either.
-    if (!reply->isFinished() && !timedOut)
+    socket.connectToHost(url.host(), quint16(url.port(kHttpPort)));
+    loop.exec();
+    // The loop also ends when the application is told to quit: the request cannot go on.
+    FLoop = nullptr;
+    if (!ended() && !timedOut && !failed && socket.state() != QAbstractSocket::UnconnectedState)
         FCancelled = true;
-    if (!reply->isFinished())
-        reply->abort();
-    Take(*reply);
-    FReply = nullptr;
+    FAnswer.ErrorText = socket.errorString();
+    socket.abort();
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    FAnswer.Announced = length.isValid() ? length.toLongLong() : -1;
-    FAnswer.ContentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-    FAnswer.ErrorText = reply->errorString();
-    if (FCancelled)
+    FAnswer.Announced = response.Announced();
+    FAnswer.ContentType = QString::fromLatin1(response.Header("Content-Type"));
+    if (response.State() == THttpResponseReader::TState::Broken)
+        FAnswer.ErrorText = QString::fromUtf8(response.Problem());
+    if (response.Whole())
+        FAnswer.Outcome = TOutcome::Answered;
+    else if (FCancelled)
         FAnswer.Outcome = TOutcome::Cancelled;
     else if (timedOut)
         FAnswer.Outcome = TOutcome::TimedOut;
-    else if (!status.isValid())
+    else if (response.Status() == 0 || response.State() == THttpResponseReader::TState::Broken)
         FAnswer.Outcome = TOutcome::Failed;
-    else if (TransferBroke(reply->error()))
-        FAnswer.Outcome = TOutcome::CutShort;
     else
-        FAnswer.Outcome = TOutcome::Answered;
-    delete reply;
+        FAnswer.Outcome = TOutcome::CutShort;
     return std::move(FAnswer);
 }

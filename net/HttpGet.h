@@ -1,14 +1,16 @@
 #pragma once
-// One HTTP GET that carries a body, waited for on the caller's thread while its event loop
-// runs. The body is read as it comes: at most KeepLimit bytes of it are kept, the rest is
-// only counted, so a huge or endless answer costs no more memory than that.
+// One HTTP/1.1 GET that carries a body, on a connection of its own, waited for on the
+// caller's thread while its event loop runs. The body is read as it comes: at most KeepLimit bytes
+// of it are kept, the rest is only counted, so a huge or endless answer costs no more memory than
+// that.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
-class QNetworkReply;
+class QEventLoop;
 
 class THttpGet : public QObject {
     Q_OBJECT
@@ -16,7 +18,7 @@ public:
     enum class TOutcome {
         Answered,  // the server's whole answer, whatever its status
         CutShort,  // the server answered, then the body broke off
-        Failed,    // no answer: no connection, refused, not HTTP
+        Failed,    // no answer: no connection, refused, closed at once, not HTTP
         TimedOut,  // no whole answer within the time limit
         Cancelled, // Cancel, or the event loop was told to end
     };
@@ -44,9 +46,9 @@ public:
     void Cancel();
 
 private:
-    void Take(QNetworkReply& reply);
+    void Keep(QByteArrayView piece);
 
     TAnswer FAnswer;
-    QNetworkReply* FReply = nullptr;
+    QEventLoop* FLoop = nullptr;
     bool FCancelled = false;
 };

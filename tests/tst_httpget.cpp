@@ -2,6 +2,7 @@
 // whatever their status, bodies that break off, endless bodies, cancelling and no answer.
 
 #include "net/HttpGet.h"
+#include "net/HttpResponse.h"
 #include "tests/support/RawHttpPeer.h"
 
 #include <QTest>
@@ -31,6 +32,8 @@ THttpGet::TAnswer Get(TRawHttpPeer& peer, int timeoutMs = 5000) {
 class TestHttpGet : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void readerFramings_data();
+    void readerFramings();
     void answerKeepsItsFrontAndCountsTheRest_data();
     void answerKeepsItsFrontAndCountsTheRest();
     void bodyThatBreaksOffIsCutShort_data();
@@ -39,6 +42,58 @@ private Q_SLOTS:
     void cancelEndsTheWait();
     void noServerFails();
 };
+
+// The reader on its own: each response fed whole and a byte at a time gives the same.
+void TestHttpGet::readerFramings_data() {
+    using S = THttpResponseReader::TState;
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<bool>("closed"); // the connection closes after the bytes
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("announced length, bytes after it ignored")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhelloXYZ") << false
+        << int(S::Done) << QByteArray("hello");
+    QTest::newRow("announced length, closed early")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nhello") << true << int(S::Body)
+        << QByteArray("hello");
+    QTest::newRow("chunks with an extension and a trailer")
+        << QByteArray("HTTP/1.1 200 OK\r\ntransfer-encoding: Chunked\r\n\r\n"
+                      "5;x=1\r\nhello\r\nA\r\n, world!!!\r\n0\r\nX-Son: 1\r\n\r\n")
+        << false << int(S::Done) << QByteArray("hello, world!!!");
+    QTest::newRow("chunks, closed before the last")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n") << true
+        << int(S::Body) << QByteArray("hello");
+    QTest::newRow("up to the close") << QByteArray("HTTP/1.0 200 OK\r\n\r\nhello") << true
+                                     << int(S::Done) << QByteArray("hello");
+    QTest::newRow("interim answer first, bare LF line ends")
+        << QByteArray("HTTP/1.1 100 Continue\n\nHTTP/1.1 404 NF\nContent-Length: 2\n\nno") << false
+        << int(S::Done) << QByteArray("no");
+    QTest::newRow("no content") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << false
+                                << int(S::Done) << QByteArray();
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << false << int(S::Broken)
+                              << QByteArray();
+    QTest::newRow("chunk size that is no number")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << false
+        << int(S::Broken) << QByteArray();
+}
+
+void TestHttpGet::readerFramings() {
+    QFETCH(QByteArray, response);
+    QFETCH(bool, closed);
+    QFETCH(int, state);
+    QFETCH(QByteArray, body);
+    for (const qsizetype step : {response.size(), qsizetype(1)}) {
+        THttpResponseReader reader;
+        QByteArray got;
+        for (qsizetype at = 0; at < response.size(); at += step)
+            reader.Feed(QByteArrayView(response).sliced(at, qMin(step, response.size() - at)),
+                        [&](QByteArrayView piece) { got.append(piece); });
+        if (closed)
+            reader.Closed();
+        QCOMPARE(int(reader.State()), state);
+        QCOMPARE(got, body);
+    }
+}
 
 // Lengths announced, chunked, or up to the close; an error status is an answer all the same.
 void TestHttpGet::answerKeepsItsFrontAndCountsTheRest_data() {
