@@ -34,9 +34,9 @@ THttpGet::THttpGet(QObject* parent) : QObject(parent) {}
 
 THttpGet::~THttpGet() = default;
 
-void THttpGet::Cancel() {
-    if (FLoop && !FCancelled) {
-        FCancelled = true;
+void THttpGet::End(TOutcome outcome) {
+    if (FLoop && FEndedBy == TOutcome::Answered) {
+        FEndedBy = outcome;
         FLoop->quit();
     }
 }
@@ -51,7 +51,7 @@ void THttpGet::Keep(QByteArrayView piece) {
 THttpGet::TAnswer THttpGet::Run(const QUrl& url, const QByteArray& body,
                                 const QByteArray& contentType) {
     FAnswer = TAnswer{};
-    FCancelled = false;
+    FEndedBy = TOutcome::Answered;
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
     socket.setReadBufferSize(kSocketBufferBytes);
@@ -97,8 +97,9 @@ THttpGet::TAnswer THttpGet::Run(const QUrl& url, const QByteArray& body,
     loop.exec();
     // The loop also ends when the application is told to quit: the request cannot go on.
     FLoop = nullptr;
-    if (!ended() && !timedOut && !failed && socket.state() != QAbstractSocket::UnconnectedState)
-        FCancelled = true;
+    if (!ended() && !timedOut && !failed && FEndedBy == TOutcome::Answered &&
+        socket.state() != QAbstractSocket::UnconnectedState)
+        FEndedBy = TOutcome::Abandoned;
     FAnswer.ErrorText = socket.errorString();
     socket.abort();
 
@@ -108,8 +109,8 @@ THttpGet::TAnswer THttpGet::Run(const QUrl& url, const QByteArray& body,
         FAnswer.ErrorText = QString::fromUtf8(response.Problem());
     if (response.Whole())
         FAnswer.Outcome = TOutcome::Answered;
-    else if (FCancelled)
-        FAnswer.Outcome = TOutcome::Cancelled;
+    else if (FEndedBy != TOutcome::Answered)
+        FAnswer.Outcome = FEndedBy;
     else if (timedOut)
         FAnswer.Outcome = TOutcome::TimedOut;
     else if (response.Status() == 0 || response.State() == THttpResponseReader::TState::Broken)

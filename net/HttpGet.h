@@ -20,7 +20,8 @@ public:
         CutShort,  // the server answered, then the body broke off
         Failed,    // no answer: no connection, refused, closed at once, not HTTP
         TimedOut,  // no whole answer within the time limit
-        Cancelled, // Cancel, or the event loop was told to end
+        Cancelled, // Cancel
+        Abandoned, // the event loop was told to end: the program is closing
     };
 
     struct TAnswer {
@@ -29,7 +30,7 @@ public:
         qint64 Received = 0;   // body bytes that arrived, kept or not
         qint64 Announced = -1; // the body's length as the server announced it, if it did
         QString ContentType;   // the Content-Type header
-        QString ErrorText;     // the network layer's words for a failure
+        QString ErrorText;     // the socket's or the reader's words for a failure
         qint64 LeftOut() const { return Received - Kept.size(); }
     };
 
@@ -43,12 +44,16 @@ public:
     // user input included, are served meanwhile.
     TAnswer Run(const QUrl& url, const QByteArray& body, const QByteArray& contentType);
     // Ends a running request as cancelled; nothing when none runs.
-    void Cancel();
+    void Cancel() { End(TOutcome::Cancelled); }
+    // Ends a running request as abandoned (its caller is going away).
+    void Abandon() { End(TOutcome::Abandoned); }
 
 private:
+    void End(TOutcome outcome);
     void Keep(QByteArrayView piece);
 
     TAnswer FAnswer;
     QEventLoop* FLoop = nullptr;
-    bool FCancelled = false;
+    // Cancelled or Abandoned once ended from outside; Answered while not.
+    TOutcome FEndedBy = TOutcome::Answered;
 };

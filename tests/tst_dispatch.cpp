@@ -432,6 +432,26 @@ private Q_SLOTS:
         QVERIFY(!w->SendInProgress());
     }
 
+    // Closing the window abandons a waiting request at once, without a box, and drops the
+    // sends that waited behind it: the program does not linger behind a window that has gone.
+    void closingTheWindowAbandonsTheRequest() {
+        TRawHttpPeer peer; // never answers
+        TWindowFixture w;
+        w->HttpTimeoutMs = 5000;
+        peer.Respond = [&](QTcpSocket&) {
+            if (peer.Requests > 1)
+                return;
+            QTest::mouseClick(w->ButtonXGonder, Qt::LeftButton); // waits behind it
+            w->close();
+        };
+        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w->CheckBoxHttpRequest->setChecked(true);
+        w->ButtonXGonderClick(w->ButtonYGonder);
+        QVERIFY(w.Dialogs.Errors.isEmpty());
+        QCOMPARE(peer.Requests, 1);
+        QVERIFY(!w->SendInProgress());
+    }
+
     // A timer does not tick into its own handler, but another row's timer would: while one
     // row's error box is open, the other row's ticks are skipped rather than open a second.
     void errorBoxesOfTimedRowsDoNotPileUp() {

@@ -216,5 +216,12 @@ void TForm1::RunWaitingUserSends() {
 // cannot pile error boxes onto one another.
 void TForm1::RunRowSend(const TRowSend& send, TSendOrigin origin) {
     TSendGuard guard(this);
-    Guarded([&] { SendRow(*this, send, origin); });
+    Guarded([&] {
+        try {
+            SendRow(*this, send, origin);
+        } catch (const ESendAbandoned&) {
+            // The window is going away: no box for it, and no more sends.
+            FWaitingUserSends.clear();
+        }
+    });
 }

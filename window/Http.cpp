@@ -64,6 +64,8 @@ QString AnswerText(const THttpGet::TAnswer& answer) {
     case O::CutShort:
         throw Exception(QStringLiteral("HTTP yanıtı yarıda kesildi (%1): %2: %3")
                             .arg(ReceivedText(answer), url, answer.ErrorText));
+    case O::Abandoned:
+        throw ESendAbandoned(url);
     case O::Failed:
     case O::Answered:
         break;
@@ -72,10 +74,11 @@ QString AnswerText(const THttpGet::TAnswer& answer) {
 }
 
 // While a request waits: the busy cursor, and Escape, wherever it is pressed, gives up on
-// the request instead of reaching a control.
+// the request instead of reaching a control. Closing the window abandons it, so the program
+// does not linger for the time limit behind a window that has gone.
 class TWaitForRequest : public QObject {
 public:
-    explicit TWaitForRequest(THttpGet& request) : FRequest(request) {
+    TWaitForRequest(THttpGet& request, QWidget& window) : FRequest(request), FWindow(window) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         qApp->installEventFilter(this);
     }
@@ -93,11 +96,14 @@ protected:
             FRequest.Cancel();
             return true;
         }
+        if (event->type() == QEvent::Close && watched == &FWindow)
+            FRequest.Abandon();
         return QObject::eventFilter(watched, event);
     }
 
 private:
     THttpGet& FRequest;
+    QWidget& FWindow;
 };
 
 } // namespace
@@ -114,7 +120,7 @@ QString TForm1::SendHttpRequest(const QString& URL, const QString& Body) {
     request.TimeoutMs = HttpTimeoutMs;
     THttpGet::TAnswer answer;
     {
-        TWaitForRequest wait(request);
+        TWaitForRequest wait(request, *this);
         answer = request.Run(url, Body.toUtf8(), "text/xml; charset=utf-8");
     }
     // Any answer of the server counts, whatever its status; no answer, or one that broke

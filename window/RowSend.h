@@ -1,6 +1,8 @@
 #pragma once
 // A row send as the user gave it, and the bound every outgoing queue keeps to.
 
+#include "platform/Exceptions.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,6 +17,12 @@ struct TRowSend {
     QPointer<QObject> Button;
     QString Text;
     bool Hex = false;
+};
+
+// A send that cannot go on because the program is closing: it ends without a word.
+class ESendAbandoned : public Exception {
+public:
+    using Exception::Exception;
 };
 
 // What the socket transports hold for a peer that does not read, at most.
