@@ -94,7 +94,8 @@ THttpGet::TAnswer THttpGet::Run(const QUrl& url, const QByteArray& body,
     });
     limit.start(TimeoutMs);
     socket.connectToHost(url.host(), quint16(url.port(kHttpPort)));
-    loop.exec();
+    if (!failed) // a connect can fail at once, before there is a loop to end
+        loop.exec();
     // The loop also ends when the application is told to quit: the request cannot go on.
     FLoop = nullptr;
     if (!ended() && !timedOut && !failed && FEndedBy == TOutcome::Answered &&
