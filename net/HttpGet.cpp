@@ -108,15 +108,19 @@ THttpGet::TAnswer THttpGet::Run(const QUrl& url, const QByteArray& body,
     FAnswer.ContentType = QString::fromLatin1(response.Header("Content-Type"));
     if (response.State() == THttpResponseReader::TState::Broken)
         FAnswer.ErrorText = QString::fromUtf8(response.Problem());
-    if (response.Whole())
-        FAnswer.Outcome = TOutcome::Answered;
-    else if (FEndedBy != TOutcome::Answered)
-        FAnswer.Outcome = FEndedBy;
-    else if (timedOut)
-        FAnswer.Outcome = TOutcome::TimedOut;
-    else if (response.Status() == 0 || response.State() == THttpResponseReader::TState::Broken)
-        FAnswer.Outcome = TOutcome::Failed;
-    else
-        FAnswer.Outcome = TOutcome::CutShort;
+    FAnswer.Outcome = OutcomeOf(response, timedOut);
     return std::move(FAnswer);
+}
+
+// A whole answer counts even when the end came at the same moment as Escape or the limit.
+THttpGet::TOutcome THttpGet::OutcomeOf(const THttpResponseReader& response, bool timedOut) const {
+    if (response.Whole())
+        return TOutcome::Answered;
+    if (FEndedBy != TOutcome::Answered)
+        return FEndedBy;
+    if (timedOut)
+        return TOutcome::TimedOut;
+    if (response.Status() == 0 || response.State() == THttpResponseReader::TState::Broken)
+        return TOutcome::Failed;
+    return TOutcome::CutShort;
 }

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 class QEventLoop;
+class THttpResponseReader;
 
 class THttpGet : public QObject {
     Q_OBJECT
@@ -50,6 +51,7 @@ public:
 
 private:
     void End(TOutcome outcome);
+    TOutcome OutcomeOf(const THttpResponseReader& response, bool timedOut) const;
     void Keep(QByteArrayView piece);
 
     TAnswer FAnswer;
