@@ -102,6 +102,7 @@ THttpGet::TAnswer THttpGet::Run(const QUrl& url, const QByteArray& body,
         socket.state() != QAbstractSocket::UnconnectedState)
         FEndedBy = TOutcome::Abandoned;
     FAnswer.ErrorText = socket.errorString();
+    socket.disconnect(&loop); // its close below is none of the answer's business
     socket.abort();
 
     FAnswer.Announced = response.Announced();

@@ -432,6 +432,32 @@ private Q_SLOTS:
         QVERIFY(!w->SendInProgress());
     }
 
+    // A click while a USB write waits on the device goes out after it, not in between.
+    void userSendWaitsForAUsbWrite() {
+        TWindowFixture w;
+        QVERIFY(HIDopenDevice(0));
+        w->USBDeviceOpen = true;
+        w->EditYData->setText(QStringLiteral("ilk"));
+        w->EditXData->setText(QStringLiteral("ikinci"));
+        bool clicked = false;
+        int writesAfterClick = 0;
+        FakeHid::SetWriteFunction([&](const THIDReport&) -> uint8_t {
+            if (!clicked) {
+                clicked = true;
+                QTest::mouseClick(w->ButtonXGonder, Qt::LeftButton);
+                writesAfterClick = FakeHid::Calls().Writes;
+            }
+            return 64;
+        });
+        w->ButtonXGonderClick(w->ButtonYGonder);
+        QCOMPARE(writesAfterClick, 1); // the click wrote nothing while the first write waited
+        const QByteArray data = FakeHid::WrittenData();
+        QCOMPARE(data.size(), 128);
+        QCOMPARE(data.left(5), QByteArray("ilk\r\n"));
+        QCOMPARE(data.mid(64, 8), QByteArray("ikinci\r\n"));
+        w->USBDeviceOpen = false;
+    }
+
     // Closing the window abandons a waiting request at once, without a box, and drops the
     // sends that waited behind it: the program does not linger behind a window that has gone.
     void closingTheWindowAbandonsTheRequest() {
