@@ -125,6 +125,7 @@ void TUdpEndpoint::ScheduleRead() {
 
 TIdTcpClient::TIdTcpClient(QObject* parent) : QObject(parent), FSocket(new QTcpSocket(this)) {
     FSocket->setProxy(QNetworkProxy::NoProxy);
+    FSocket->setReadBufferSize(HeldBound);
 }
 
 TIdTcpClient::~TIdTcpClient() = default;
@@ -167,9 +168,16 @@ void TIdTcpClient::Write(const QByteArray& bytes) {
     }
 }
 
+qint64 TIdTcpClient::Held() const {
+    return FSocket->bytesAvailable();
+}
+
 QByteArray TIdTcpClient::ReadLn() {
     const QDeadlineTimer deadline(ReadTimeout);
     while (!FSocket->canReadLine()) {
+        // A full buffer takes no more, so no line end can come: what it holds is the line.
+        if (FSocket->bytesAvailable() >= HeldBound)
+            return FSocket->read(HeldBound);
         if (FSocket->state() != QAbstractSocket::ConnectedState)
             throw EIdConnectionLost(QStringLiteral("Connection closed"));
         if (!FSocket->waitForReadyRead(int(deadline.remainingTime())) &&

@@ -73,7 +73,8 @@ private:
 // A TCP client used with blocking waits: connect with a time limit, write a line, read a
 // line with a short time limit. It counts as connected from a successful Connect until
 // Disconnect or a read that finds the connection gone, even when the peer has closed in
-// between: that is found by the next exchange, which then reconnects.
+// between: that is found by the next exchange, which then reconnects. What the peer sends
+// between reads is held up to HeldBound bytes; beyond that TCP holds the peer back.
 class TIdTcpClient : public QObject {
     Q_OBJECT
 public:
@@ -97,8 +98,13 @@ public:
     // Writes the bytes and CR LF, as Write does.
     void WriteLn(const QByteArray& bytes) { Write(bytes + "\r\n"); }
     // One line without its LF (and a CR before it), or an empty one when no whole line came
-    // within ReadTimeout. Throws EIdConnectionLost when the connection is gone.
+    // within ReadTimeout. A line longer than HeldBound comes in pieces of HeldBound bytes.
+    // Throws EIdConnectionLost when the connection is gone.
     QByteArray ReadLn();
+    // Bytes received and not read yet.
+    qint64 Held() const;
+
+    static constexpr qint64 HeldBound = 64 * 1024;
 
 Q_SIGNALS:
     void ConnectionOpened();

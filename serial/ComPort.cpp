@@ -123,6 +123,17 @@ void TComPort::Send(const QString& Data) {
     }
 }
 
+qint64 TComPort::OutputQueued() const {
+    return FOpen && ComThread ? qint64(ComThread->QueuedOutput()) : 0;
+}
+
+qint64 TComPort::OutputBoundFor(uint32_t baud) {
+    constexpr qint64 kFloorBytes = 1 << 20;
+    // Ten bit times per byte: a start bit, eight data bits and a stop bit.
+    const qint64 twoSeconds = 2 * qint64(baud) / 10;
+    return std::max(kFloorBytes, twoSeconds);
+}
+
 void TComPort::SetDTR(bool Status) {
     if (FOpen && ComThread)
         ComThread->SetOutputLine(TOutputLine::DTR, Status);

@@ -64,6 +64,12 @@ public:
     void SetDTR(bool Status);
     void SetRTS(bool Status);
     bool IsOpen() const { return FOpen; }
+    // Bytes Send accepted that the device has not taken yet; 0 while closed.
+    qint64 OutputQueued() const;
+    // What the output queue is meant to hold at most: 1 MiB, or two seconds of the line at
+    // its rate when that is more. Send takes whatever it is given; callers keep to this.
+    qint64 OutputBound() const { return OutputBoundFor(FBaud); }
+    static qint64 OutputBoundFor(uint32_t baud);
 
     QString Port() const { return FPortID; }
     void SetPort(const QString& value) { FPortID = value; }

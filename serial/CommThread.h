@@ -67,6 +67,8 @@ public:
     // Writes what the device takes now and queues the rest; the worker sends the queue
     // when the port is writable. Returns the count written at once.
     uint32_t WriteComm(const char* buf, int ByteCount);
+    // Bytes WriteComm queued that the device has not taken yet.
+    size_t QueuedOutput() const { return FOutput.Size(); }
     // Reads what is there, up to CharsToRead; 0 when nothing, or the device went.
     uint32_t ReadComm(char* buf, uint32_t CharsToRead);
     // Bytes read ahead and bytes waiting in the port.

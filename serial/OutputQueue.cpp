@@ -22,6 +22,7 @@ TOutputQueue::TWriteResult TOutputQueue::WriteOrQueue(TSerialDevice& device, con
 }
 
 void TOutputQueue::Append(const char* data, size_t count) {
+    FSize += count;
     while (count > 0) {
         if (FBlocks.size() < 2 || FBlocks.back().size() >= BlockSize) {
             FBlocks.emplace_back();
@@ -50,6 +51,7 @@ int TOutputQueue::Flush(TSerialDevice& device) {
         std::lock_guard lock(FMutex);
         if (n > 0) {
             FFrontOffset += size_t(n);
+            FSize -= size_t(n);
             if (FFrontOffset == FBlocks.front().size()) {
                 FBlocks.pop_front();
                 FFrontOffset = 0;
@@ -62,6 +64,7 @@ int TOutputQueue::Flush(TSerialDevice& device) {
             return 0;
         FBlocks.clear();
         FFrontOffset = 0;
+        FSize = 0;
         return int(-n);
     }
 }
@@ -69,4 +72,9 @@ int TOutputQueue::Flush(TSerialDevice& device) {
 bool TOutputQueue::HasData() const {
     std::lock_guard lock(FMutex);
     return !FBlocks.empty();
+}
+
+size_t TOutputQueue::Size() const {
+    std::lock_guard lock(FMutex);
+    return FSize;
 }

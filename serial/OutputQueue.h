@@ -23,6 +23,8 @@ public:
     // (the queue is then dropped: it cannot go out).
     int Flush(TSerialDevice& device);
     bool HasData() const;
+    // Bytes queued and not yet taken by the device.
+    size_t Size() const;
 
 private:
     void Append(const char* data, size_t count);
@@ -33,4 +35,5 @@ private:
     mutable std::mutex FMutex;
     std::deque<std::vector<char>> FBlocks;
     size_t FFrontOffset = 0;
+    size_t FSize = 0;
 };

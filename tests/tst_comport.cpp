@@ -162,6 +162,8 @@ private slots:
     void openFailureThenOpen();
     void portInUseFails();
     void longSendArrivesWholeAndInOrder();
+    void outputBound_data();
+    void outputBound();
     void receiveLargerThanBufferLosesNothing();
     void closeWhilePeerFloods();
     void closeFromReceiveCallback();
@@ -307,7 +309,11 @@ void TestComPort::longSendArrivesWholeAndInOrder() {
     const QByteArray data = Pattern(1024 * 1024);
     // The pty takes a few kilobytes at once; a Send that waited for the rest would never
     // return, as nobody reads the other end until it does.
+    QCOMPARE(t.Port.OutputQueued(), 0);
     t.Port.Send(SerialText(data));
+    // What the pty did not take is counted as queued.
+    const qint64 queued = t.Port.OutputQueued();
+    QVERIFY2(queued > 0 && queued <= data.size(), qPrintable(QString::number(queued)));
     // More sends while the worker is busy writing out the first one.
     QByteArray more;
     for (int i = 0; i < 64; ++i)
@@ -318,6 +324,25 @@ void TestComPort::longSendArrivesWholeAndInOrder() {
     const QByteArray got = reader.Result();
     QCOMPARE(got.size(), data.size() + more.size());
     QVERIFY(got == data + more);
+    QTRY_COMPARE(t.Port.OutputQueued(), 0);
+}
+
+// 1 MiB, or two seconds of the line when that is more (ten bit times a byte).
+void TestComPort::outputBound_data() {
+    QTest::addColumn<uint>("baud");
+    QTest::addColumn<qint64>("bound");
+    QTest::newRow("9600") << 9600u << qint64(1 << 20);
+    QTest::newRow("4 Mbaud, still below 1 MiB") << 4000000u << qint64(1 << 20);
+    QTest::newRow("12 Mbaud") << 12000000u << qint64(2400000);
+}
+
+void TestComPort::outputBound() {
+    QFETCH(uint, baud);
+    QFETCH(qint64, bound);
+    TComPort port;
+    port.SetBaud(baud);
+    QCOMPARE(port.OutputBound(), bound);
+    QCOMPARE(port.OutputQueued(), 0); // closed
 }
 
 void TestComPort::receiveLargerThanBufferLosesNothing() {

@@ -3,9 +3,11 @@
 // failures and its guard against a second send while it waits.
 
 #include "hid/fake/FakeHid.h"
+#include "tests/support/RawHttpPeer.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowPort.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QNetworkDatagram>
@@ -369,6 +371,113 @@ private Q_SLOTS:
         QVERIFY(!w->SendInProgress());
     }
 
+    // Only the front of a huge body is kept for the log; the line says how much was left out.
+    void httpAnswerBeyondTheKeepLimit() {
+        constexpr qsizetype keep = 16 << 20;
+        TRawHttpPeer peer;
+        peer.Respond = [](QTcpSocket& s) {
+            s.write(TRawHttpPeer::Head(200, "Content-Length: " + QByteArray::number(keep + 1234) +
+                                                "\r\n"));
+            s.write(QByteArray(keep, 'a') + QByteArray(1234, 'b'));
+        };
+        TWindowFixture w;
+        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w->CheckBoxHttpRequest->setChecked(true);
+        w->ButtonXGonderClick(w->ButtonYGonder);
+        QVERIFY2(w.Dialogs.Errors.isEmpty(), qPrintable(w.Dialogs.Errors.join(u'\n')));
+        const QString line = w.LastLogLine();
+        const QString note = QStringLiteral(" … (1234 bayt daha geldi, gösterilmedi)");
+        QCOMPARE(line.size(), keep + note.size());
+        QVERIFY(line.endsWith(u'a' + note));
+    }
+
+    // A body that breaks off is no answer: the error box counts what came, the log shows none.
+    void httpBodyCutShortIsAnError() {
+        TRawHttpPeer peer;
+        peer.Respond = [](QTcpSocket& s) {
+            s.write(TRawHttpPeer::Head(200, "Content-Length: 100\r\n") + QByteArray(50, 'a'));
+            s.disconnectFromHost();
+        };
+        TWindowFixture w;
+        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w->CheckBoxHttpRequest->setChecked(true);
+        w->ButtonXGonderClick(w->ButtonYGonder);
+        QCOMPARE(w.Dialogs.Errors.size(), 1);
+        QVERIFY2(w.Dialogs.Errors[0].startsWith(QStringLiteral(
+                     "HTTP yanıtı yarıda kesildi (50 bayt alındı, 100 bayt bekleniyordu)")),
+                 qPrintable(w.Dialogs.Errors[0]));
+        QCOMPARE(w.LogLines(), QStringList{QStringLiteral("*")});
+    }
+
+    // While the request waits the cursor says so; Escape gives up on it, and the error box
+    // says it was cancelled.
+    void httpEscapeCancels() {
+        TRawHttpPeer peer; // never answers
+        TWindowFixture w;
+        bool busy = false;
+        peer.Respond = [&](QTcpSocket&) {
+            busy = QApplication::overrideCursor() &&
+                   QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            QTest::keyClick(w->EditYData, Qt::Key_Escape);
+        };
+        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w->CheckBoxHttpRequest->setChecked(true);
+        w->ButtonXGonderClick(w->ButtonYGonder);
+        QVERIFY(busy);
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(
+            w.Dialogs.Errors,
+            QStringList{
+                QStringLiteral("HTTP isteği iptal edildi: http://127.0.0.1:%1/").arg(peer.Port())});
+        QVERIFY(!w->SendInProgress());
+    }
+
+    // A click while a USB write waits on the device goes out after it, not in between.
+    void userSendWaitsForAUsbWrite() {
+        TWindowFixture w;
+        QVERIFY(HIDopenDevice(0));
+        w->USBDeviceOpen = true;
+        w->EditYData->setText(QStringLiteral("ilk"));
+        w->EditXData->setText(QStringLiteral("ikinci"));
+        bool clicked = false;
+        int writesAfterClick = 0;
+        FakeHid::SetWriteFunction([&](const THIDReport&) -> uint8_t {
+            if (!clicked) {
+                clicked = true;
+                QTest::mouseClick(w->ButtonXGonder, Qt::LeftButton);
+                writesAfterClick = FakeHid::Calls().Writes;
+            }
+            return 64;
+        });
+        w->ButtonXGonderClick(w->ButtonYGonder);
+        QCOMPARE(writesAfterClick, 1); // the click wrote nothing while the first write waited
+        const QByteArray data = FakeHid::WrittenData();
+        QCOMPARE(data.size(), 128);
+        QCOMPARE(data.left(5), QByteArray("ilk\r\n"));
+        QCOMPARE(data.mid(64, 8), QByteArray("ikinci\r\n"));
+        w->USBDeviceOpen = false;
+    }
+
+    // Closing the window abandons a waiting request at once, without a box, and drops the
+    // sends that waited behind it: the program does not linger behind a window that has gone.
+    void closingTheWindowAbandonsTheRequest() {
+        TRawHttpPeer peer; // never answers
+        TWindowFixture w;
+        w->HttpTimeoutMs = 5000;
+        peer.Respond = [&](QTcpSocket&) {
+            if (peer.Requests > 1)
+                return;
+            QTest::mouseClick(w->ButtonXGonder, Qt::LeftButton); // waits behind it
+            w->close();
+        };
+        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w->CheckBoxHttpRequest->setChecked(true);
+        w->ButtonXGonderClick(w->ButtonYGonder);
+        QVERIFY(w.Dialogs.Errors.isEmpty());
+        QCOMPARE(peer.Requests, 1);
+        QVERIFY(!w->SendInProgress());
+    }
+
     // A timer does not tick into its own handler, but another row's timer would: while one
     // row's error box is open, the other row's ticks are skipped rather than open a second.
     void errorBoxesOfTimedRowsDoNotPileUp() {
@@ -392,33 +501,42 @@ private Q_SLOTS:
         w->USBDeviceOpen = false;
     }
 
-    // While a request waits, the event loop runs: timer ticks and keys that come then must not
-    // start another send.
-    void noSecondSendWhileARequestWaits() {
+    // While a request waits, the event loop runs: timer ticks that come then are skipped, but
+    // the user's sends (Enter, a click) wait their turn and go out right after it, in the
+    // order given, each with the row as it was when it was given.
+    void userSendsWaitWhileARequestWaits() {
         THttpPeer peer;
         peer.DelayMs = 100;
         TWindowFixture w;
         w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
         w->CheckBoxHttpRequest->setChecked(true);
-        w->EditYData->setText(QStringLiteral("anahtar"));
-        bool keyed = false;
+        bool given = false;
         peer.OnRequest = [&] {
-            if (!keyed) {
-                keyed = true;
-                QTest::keyClick(w->EditYData, Qt::Key_Return);
-            }
+            if (given)
+                return;
+            given = true;
+            w->EditYData->setText(QStringLiteral("bir"));
+            QTest::keyClick(w->EditYData, Qt::Key_Return);
+            w->EditYData->setText(QStringLiteral("iki"));
+            QTest::mouseClick(w->ButtonYGonder, Qt::LeftButton);
+            QVERIFY(w->SendInProgress());
         };
         w->EditXData->setText(QStringLiteral("zamanlayıcı"));
         w->USBDeviceOpen = true; // a transport that lets the row timer run
         w->EditXTimer->setText(QStringLiteral("5"));
         w->CheckBoxXTimer->setChecked(true);
         QVERIFY(w->TimerX->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(peer.Requests.size() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.Requests.size() >= 4, 10000);
         w->CheckBoxXTimer->setChecked(false);
         QTRY_VERIFY(!w->SendInProgress());
         QCOMPARE(peer.MaxInFlight, 1);
+        QStringList bodies;
         for (const THttpPeer::TRequest& r : peer.Requests)
-            QCOMPARE(r.Body, QStringLiteral("zamanlayıcı\r\n").toUtf8());
+            bodies << QString::fromUtf8(r.Body);
+        const QString timed = QStringLiteral("zamanlayıcı\r\n");
+        QCOMPARE(bodies.mid(0, 4),
+                 QStringList({timed, QStringLiteral("bir\r\n"), QStringLiteral("iki\r\n"), timed}));
+        QCOMPARE(bodies.mid(4).filter(timed).size(), bodies.size() - 4);
         QVERIFY(w.Dialogs.Errors.isEmpty());
         w->USBDeviceOpen = false;
     }

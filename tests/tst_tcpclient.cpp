@@ -177,7 +177,10 @@ private Q_SLOTS:
     void bigReplyIsShownInPiecesOf2048();
     void badPortEndsInErrorBox();
     void lineExchangeAnswers();
+    void lineExchangeRequestLine_data();
+    void lineExchangeRequestLine();
     void lateAnswerIsReadByNextExchange();
+    void lineConnectionHoldsABoundedAmount();
     void serverThatClosedMakesExchangeReconnect();
     void failedBlockingConnectIsSilent();
 };
@@ -343,6 +346,39 @@ void TestTcpClient::lineExchangeAnswers() {
     QCOMPARE(fx.LastLogLine(), QStringLiteral("bağlandı sonlandı 127.0.0.1"));
 }
 
+// Each send is one request line: a text row's own CR LF ends it; a hex row's bytes are data,
+// a line feed among them included, and CR LF follows them.
+void TestTcpClient::lineExchangeRequestLine_data() {
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("text row") << "AT" << false << QByteArray("AT\r\n");
+    QTest::newRow("empty text row") << "" << false << QByteArray("\r\n");
+    QTest::newRow("hex row") << "41 42" << true << QByteArray("AB\r\n");
+    QTest::newRow("hex row ending in LF") << "41 0A" << true << QByteArray("A\n\r\n");
+    QTest::newRow("hex row ending in CR LF") << "41 0D 0A" << true << QByteArray("A\r\n\r\n");
+    QTest::newRow("empty hex row") << "" << true << QByteArray("\r\n");
+}
+
+void TestTcpClient::lineExchangeRequestLine() {
+    QFETCH(QString, data);
+    QFETCH(bool, hex);
+    QFETCH(QByteArray, line);
+    TWindowFixture fx;
+    TServerPeer server;
+    Aim(fx, server.Port());
+    fx->CheckBoxIdTcp->setChecked(true);
+    QTcpSocket* peer = server.Next();
+    QVERIFY(peer);
+    fx->CheckBoxXHex->setChecked(hex);
+    SendRow(fx, data);
+    fx->CheckBoxXHex->setChecked(false);
+    SendRow(fx, QStringLiteral("%")); // a second request, to show where the first ended
+    const QByteArray both = line + "%\r\n";
+    QTRY_VERIFY_WITH_TIMEOUT(peer->bytesAvailable() >= both.size(), kWaitMs);
+    QCOMPARE(peer->readAll().toHex(' '), both.toHex(' '));
+}
+
 // An answer well after the exchange's time (about 200 ms) is the next exchange's reply.
 void TestTcpClient::lateAnswerIsReadByNextExchange() {
     TWindowFixture fx;
@@ -357,6 +393,30 @@ void TestTcpClient::lateAnswerIsReadByNextExchange() {
     QTRY_COMPARE_WITH_TIMEOUT(peer.Answered(), 1, kWaitMs);
     SendRow(fx, QStringLiteral("two"));
     QCOMPARE(fx.LastLogLine(), QStringLiteral("R:one"));
+}
+
+// A server that pushes far more than a line between exchanges: the window holds 64 KiB of it
+// and TCP holds the server back beyond that. A line longer than what is held comes in pieces
+// of that size, so the exchange never waits on a buffer that cannot take a line end.
+void TestTcpClient::lineConnectionHoldsABoundedAmount() {
+    TWindowFixture fx;
+    TServerPeer server;
+    fx->CheckBoxAlmaHexString->setChecked(true);
+    fx->CheckBoxYeniSatiraEkle->setChecked(true);
+    Aim(fx, server.Port());
+    fx->CheckBoxIdTcp->setChecked(true);
+    QTcpSocket* peer = server.Next();
+    QVERIFY(peer);
+    const qint64 bound = TIdTcpClient::HeldBound;
+    QCOMPARE(bound, 64 * 1024);
+    const QByteArray flood(32 << 20, 'x'); // more than the system's buffers take
+    peer->write(flood);
+    QTRY_COMPARE_WITH_TIMEOUT(fx->IdTCPClient1->Held(), bound, kWaitMs);
+
+    SendRow(fx, QStringLiteral("PING"));
+    QCOMPARE(fx.LastLogLine(), QString(bound, u'x'));
+    QTRY_COMPARE_WITH_TIMEOUT(fx->IdTCPClient1->Held(), bound, kWaitMs);
+    QVERIFY(peer->bytesToWrite() > 0);
 }
 
 // The server dropped the connection between two sends: the next exchange finds it gone and

@@ -1,16 +1,19 @@
 // Where typed data goes: the fixed send line to the serial port or the UDP endpoint, and a
 // send row to every transport that is switched on, in a fixed order.
 
+#include "log/LogView.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "serial/ComPort.h"
 #include "window/HexText.h"
-#include "log/LogView.h"
 #include "window/RowNames.h"
+#include "window/RowSend.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTcpSocket>
+#include <optional>
 
 // Marks a row send as under way, for as long as it may wait (HTTP, the line exchange, USB,
 // its message and error boxes), so that timer ticks and keys do not start another one from
@@ -43,7 +46,7 @@ QByteArray LowBytes(const QString& text) {
 
 } // namespace
 
-void TForm1::SendToOpenPort(const QString& Data, bool Hex) {
+void TForm1::SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin) {
     auto outgoing = [&] {
         return Hex ? CharacterForm(HexTextToBytes(Data))
                    : Data + CharacterForm(HexTextToBytes(EditCRLF->text()));
@@ -52,6 +55,10 @@ void TForm1::SendToOpenPort(const QString& Data, bool Hex) {
         if (Data.isEmpty())
             return;
         QString text = outgoing();
+        if (!OutputFits(ComPort1->OutputQueued(), text.size(), ComPort1->OutputBound())) {
+            RefuseSend(origin);
+            return;
+        }
         sureyaz = true;
         sw->Start();
         ComPort1->Send(text);
@@ -96,9 +103,26 @@ TRowTransports RowTransportsOf(const TForm1& form) {
             form.CheckBoxHttpRequest->isChecked()};
 }
 
+// The sockets that keep what the peer has not taken yet can take size more bytes. The other
+// row transports wait until their bytes are out (or fail) and hold nothing afterwards.
+bool RowQueuesTake(const TForm1& form, const TRowTransports& on, qint64 size) {
+    if (on.TcpClient && !OutputFits(form.ClientSocket1->bytesToWrite(), size, SocketOutputBound))
+        return false;
+    if (on.TcpServer && form.Tempsocket &&
+        !OutputFits(form.Tempsocket->bytesToWrite(), size, SocketOutputBound))
+        return false;
+    return true;
+}
+
+// The request line of the line exchange: a text row's bytes end in CR LF already, which is
+// its line end; a hex row's bytes are data, whatever their last byte, and get one.
+QByteArray IdTcpRequestLine(const QByteArray& D, bool hex) {
+    return hex ? D + "\r\n" : D;
+}
+
 // Every switched-on transport gets the same bytes, in this order; an error ends the send
 // there, before the later transports.
-void ServeRowTransports(TForm1& form, const TRowTransports& on, const QByteArray& D) {
+void ServeRowTransports(TForm1& form, const TRowTransports& on, const QByteArray& D, bool hex) {
     form.ShowSent(D, TByteRule::Ansi);
     if (on.Http) {
         QString reply = form.SendHttpRequest(QStringLiteral("http://") + form.EditIP->text(),
@@ -111,48 +135,96 @@ void ServeRowTransports(TForm1& form, const TRowTransports& on, const QByteArray
         form.ServerPeerSend(D);
     if (on.IdTcp && form.IdTcpConnected()) {
         // The reply is shown by the display rules but is no response to time.
-        form.PlaceInLog(form.DisplayText(form.IdTcpLineExchange(D), TByteRule::Ansi));
+        const QByteArray reply = form.IdTcpLineExchange(IdTcpRequestLine(D, hex));
+        form.PlaceInLog(form.DisplayText(reply, TByteRule::Ansi));
     }
     if (on.Usb)
         form.USBWrite(AnsiCodePage().ToUnicode(D));
 }
 
-void SendRow(TForm1& form, const QObject* sendButton) {
+// The row of a send button, read now.
+std::optional<TRowSend> ReadRow(const TForm1& form, QObject* sendButton) {
     const QChar side = RowSide(sendButton, QStringLiteral("ButtonX"));
     const QString index = RowIndex(sendButton, SendButtonPrefix);
     auto* dataField = form.Find<QLineEdit>(RowMemberName("Edit%1Data", side, index));
     auto* hexBox = form.Find<QCheckBox>(RowMemberName("CheckBox%1Hex", side, index));
     if (!dataField || !hexBox)
-        return;
-    const QString text = dataField->text();
-    const bool hex = hexBox->isChecked();
+        return std::nullopt;
+    return TRowSend{sendButton, dataField->text(), hexBox->isChecked()};
+}
 
+void SendRow(TForm1& form, const TRowSend& send, TSendOrigin origin) {
+    if (!send.Button)
+        return;
+    const QChar side = RowSide(send.Button, QStringLiteral("ButtonX"));
     const TRowTransports on = RowTransportsOf(form);
     if (!on.Any()) {
-        form.SendToOpenPort(text, hex);
+        form.SendToOpenPort(send.Text, send.Hex, origin);
         return;
     }
-    const QByteArray D = hex ? HexTextToBytes(text) : AnsiCodePage().FromUnicode(text) + "\r\n";
+    const QByteArray D =
+        send.Hex ? HexTextToBytes(send.Text) : AnsiCodePage().FromUnicode(send.Text) + "\r\n";
+    if (!RowQueuesTake(form, on, D.size())) {
+        form.RefuseSend(origin);
+        return;
+    }
     form.sureyaz = true;
     form.sw->Start();
     if (side == u'Y' || !form.USBDeviceOpen) {
         form.Memo1->AppendText(QStringLiteral("*"));
         form.Memo1->ScrollToEnd();
     }
-    ServeRowTransports(form, on, D);
+    ServeRowTransports(form, on, D, send.Hex);
     if (form.CheckBoxGonderSonrasiSatirEkle->isChecked())
         form.Memo1->AddLine(QString());
 }
 
 } // namespace
 
+void TForm1::RefuseSend(TSendOrigin origin) {
+    if (origin == TSendOrigin::User)
+        LogLine(QStringLiteral("gönderilemedi: çıkış kuyruğu dolu"));
+}
+
 // A send that waits (an HTTP request, the line exchange, a USB write, a message box) runs the
-// event loop: a timer tick or a key that comes meanwhile is skipped, so sends never nest. The
-// send's error box is shown while the send still counts as under way, so a row timer cannot
-// pile error boxes onto one another.
+// event loop. A user's send that comes meanwhile waits its turn and goes out as soon as the
+// running send has ended, in the order given; timer ticks are skipped, so sends never nest.
 void TForm1::ButtonXGonderClick(QObject* Sender) {
-    if (SendInProgress())
+    std::optional<TRowSend> send = ReadRow(*this, Sender);
+    if (!send)
         return;
+    FWaitingUserSends.push_back(std::move(*send));
+    RunWaitingUserSends();
+}
+
+// A tick while a send is under way or users' sends wait would only push theirs back.
+void TForm1::RowTimerSend(QObject* sendButton) {
+    if (SendInProgress() || !FWaitingUserSends.empty())
+        return;
+    if (std::optional<TRowSend> send = ReadRow(*this, sendButton)) {
+        RunRowSend(*send, TSendOrigin::Timer);
+        RunWaitingUserSends();
+    }
+}
+
+void TForm1::RunWaitingUserSends() {
+    while (!SendInProgress() && !FWaitingUserSends.empty()) {
+        const TRowSend send = std::move(FWaitingUserSends.front());
+        FWaitingUserSends.pop_front();
+        RunRowSend(send, TSendOrigin::User);
+    }
+}
+
+// The send's error box is shown while the send still counts as under way, so a row timer
+// cannot pile error boxes onto one another.
+void TForm1::RunRowSend(const TRowSend& send, TSendOrigin origin) {
     TSendGuard guard(this);
-    Guarded([&] { SendRow(*this, Sender); });
+    Guarded([&] {
+        try {
+            SendRow(*this, send, origin);
+        } catch (const ESendAbandoned&) {
+            // The window is going away: no box for it, and no more sends.
+            FWaitingUserSends.clear();
+        }
+    });
 }

@@ -1,32 +1,33 @@
-// One synchronous HTTP GET that carries a body, with a time limit, so a dead server cannot
-// freeze the window for ever.
+// The HTTP request of a row: one GET that carries the row's data as its body, with a time
+// limit, a busy cursor while it waits, and Escape to give up on it.
 
+#include "net/HttpGet.h"
 #include "platform/Exceptions.h"
 #include "window/Extensions.h"
 #include "window/Unit1.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
 
-// The body as text, in the charset the server names (UTF-8 when it names none we know).
-QString DecodeBody(const QByteArray& body, const QString& contentType) {
+// The body as text, in the charset the server names (UTF-8 when it names none we know). A
+// body cut at the keep limit may end inside a character, which is left out.
+QString DecodeBody(const QByteArray& body, const QString& contentType, bool cut) {
+    const auto flags = cut ? QStringDecoder::Flag::Default : QStringDecoder::Flag::Stateless;
     static const QString key = QStringLiteral("charset=");
-    qsizetype at = contentType.indexOf(key, 0, Qt::CaseInsensitive);
+    const qsizetype at = contentType.indexOf(key, 0, Qt::CaseInsensitive);
     if (at >= 0) {
         QString charset = contentType.mid(at + key.size()).section(u';', 0, 0).trimmed();
         charset.remove(u'"');
-        QStringDecoder decoder(charset.toLatin1().constData());
+        QStringDecoder decoder(charset.toLatin1().constData(), flags);
         if (decoder.isValid())
             return decoder.decode(body);
     }
-    return QString::fromUtf8(body);
+    QStringDecoder utf8(QStringDecoder::Utf8, flags);
+    return utf8.decode(body);
 }
 
 // The time limit as the user reads it: whole seconds, or milliseconds below a second.
@@ -35,47 +36,98 @@ QString LimitText(int ms) {
                           : QStringLiteral("%1 msn").arg(ms);
 }
 
+QString ReceivedText(const THttpGet::TAnswer& answer) {
+    QString text = QStringLiteral("%1 bayt alındı").arg(answer.Received);
+    if (answer.Announced >= 0)
+        text += QStringLiteral(", %1 bayt bekleniyordu").arg(answer.Announced);
+    return text;
+}
+
+// The answer's text for the log; what was not kept is told at its end.
+QString AnswerText(const THttpGet::TAnswer& answer) {
+    QString text = DecodeBody(answer.Kept, answer.ContentType, answer.LeftOut() > 0);
+    if (answer.LeftOut() > 0)
+        text += QStringLiteral(" … (%1 bayt daha geldi, gösterilmedi)").arg(answer.LeftOut());
+    return text;
+}
+
+[[noreturn]] void ThrowFailure(const THttpGet::TAnswer& answer, const QString& url, int limitMs) {
+    using O = THttpGet::TOutcome;
+    switch (answer.Outcome) {
+    case O::Cancelled:
+        throw Exception(QStringLiteral("HTTP isteği iptal edildi: %1").arg(url));
+    case O::TimedOut:
+        throw Exception(answer.Received > 0
+                            ? QStringLiteral("HTTP isteği zaman aşımına uğradı (%1, %2): %3")
+                                  .arg(LimitText(limitMs), ReceivedText(answer), url)
+                            : QStringLiteral("HTTP isteği zaman aşımına uğradı (%1): %2")
+                                  .arg(LimitText(limitMs), url));
+    case O::CutShort:
+        throw Exception(QStringLiteral("HTTP yanıtı yarıda kesildi (%1): %2: %3")
+                            .arg(ReceivedText(answer), url, answer.ErrorText));
+    case O::Abandoned:
+        throw ESendAbandoned(url);
+    case O::Failed:
+    case O::Answered:
+        break;
+    }
+    throw Exception(QStringLiteral("HTTP isteği başarısız: %1: %2").arg(url, answer.ErrorText));
+}
+
+// While a request waits: the busy cursor, and Escape, wherever it is pressed, gives up on
+// the request instead of reaching a control. Closing the window abandons it, so the program
+// does not linger for the time limit behind a window that has gone.
+class TWaitForRequest : public QObject {
+public:
+    TWaitForRequest(THttpGet& request, QWidget& window) : FRequest(request), FWindow(window) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        qApp->installEventFilter(this);
+    }
+    ~TWaitForRequest() override {
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
+    TWaitForRequest(const TWaitForRequest&) = delete;
+    TWaitForRequest& operator=(const TWaitForRequest&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            FRequest.Cancel();
+            return true;
+        }
+        if (event->type() == QEvent::Close && watched == &FWindow)
+            FRequest.Abandon();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    THttpGet& FRequest;
+    QWidget& FWindow;
+};
+
 } // namespace
 
 QString TForm1::SendHttpRequest(const QString& URL, const QString& Body) {
     // Typed addresses may hold blanks or other characters a URL escapes; only an address
     // that names no host, or cannot be read at all, is refused.
-    QUrl url(URL, QUrl::TolerantMode);
+    const QUrl url(URL, QUrl::TolerantMode);
     if (!url.isValid() || url.host().isEmpty())
         throw Exception(
             QStringLiteral("HTTP isteği gönderilemedi: geçersiz adres \"%1\"").arg(URL));
 
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("text/xml; charset=utf-8"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = manager.sendCustomRequest(request, "GET", Body.toUtf8());
-
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-        loop.quit();
-    });
-    limit.start(HttpTimeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    if (timedOut)
-        throw Exception(QStringLiteral("HTTP isteği zaman aşımına uğradı (%1): %2")
-                            .arg(LimitText(HttpTimeoutMs), URL));
-    // Any answer of the server counts, whatever its status; only no answer is an error.
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        throw Exception(
-            QStringLiteral("HTTP isteği başarısız: %1: %2").arg(URL, reply->errorString()));
-    const QByteArray body = reply->readAll();
-    Extensions->Received(body);
-    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-    return DecodeBody(body, contentType);
+    THttpGet request;
+    request.TimeoutMs = HttpTimeoutMs;
+    THttpGet::TAnswer answer;
+    {
+        TWaitForRequest wait(request, *this);
+        answer = request.Run(url, Body.toUtf8(), "text/xml; charset=utf-8");
+    }
+    // Any answer of the server counts, whatever its status; no answer, or one that broke
+    // off, is an error.
+    if (answer.Outcome != THttpGet::TOutcome::Answered)
+        ThrowFailure(answer, URL, HttpTimeoutMs);
+    Extensions->Received(answer.Kept);
+    return AnswerText(answer);
 }

@@ -305,7 +305,7 @@ void Tick(TForm1* form, QObject* timer, QChar side) {
     auto* box = form->Find<QCheckBox>(RowMemberName("CheckBox%1Timer", side, index));
     auto* send = form->Find<QPushButton>(RowMemberName("Button%1Gonder", side, index));
     if (box && box->isChecked() && send)
-        form->ButtonXGonderClick(send);
+        form->RowTimerSend(send);
 }
 
 } // namespace

@@ -206,13 +206,8 @@ bool TForm1::IdTcpConnected() const {
     return IdTCPClient1->Connected();
 }
 
-QByteArray TForm1::IdTcpLineExchange(const QByteArray& bytes) {
-    // One line out: text rows come with their CR LF already, and a second line end would be
-    // an empty request whose answer every later exchange would take for its own.
-    if (bytes.endsWith('\n'))
-        IdTCPClient1->Write(bytes);
-    else
-        IdTCPClient1->WriteLn(bytes);
+QByteArray TForm1::IdTcpLineExchange(const QByteArray& line) {
+    IdTCPClient1->Write(line);
     QByteArray reply;
     try {
         for (int attempt = 0; attempt < kExchangeAttempts && reply.isEmpty(); ++attempt) {

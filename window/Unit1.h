@@ -13,6 +13,7 @@
 
 #include "hid/HIDinterface.h"
 #include "window/HexText.h"
+#include "window/RowSend.h"
 #include "window/UnitStopWatch.h"
 
 #include <QByteArray>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -184,11 +186,15 @@ public:
     void ButtonCevirClick(QObject* Sender);
 
     // ---- dispatch ----
-    void SendToOpenPort(const QString& Data, bool Hex);
+    void SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin = TSendOrigin::User);
     void Button9Click(QObject* Sender);
     void Button11Click(QObject* Sender);
     void Button7Click(QObject* Sender);
     void ButtonXGonderClick(QObject* Sender);
+    // A row timer's tick: the row's send, unless another send is under way or waits.
+    void RowTimerSend(QObject* sendButton);
+    // A send that an outgoing queue cannot take: a line in the log for a user's send.
+    void RefuseSend(TSendOrigin origin);
     QString SendHttpRequest(const QString& URL, const QString& Body);
     // Time limit of one HTTP request, in milliseconds.
     int HttpTimeoutMs = 30000;
@@ -224,8 +230,9 @@ public:
     void CheckBoxIdTcpClick(QObject* Sender);
     // Sends bytes on the "Tcp Client" connection.
     void ClientSocketSend(const QByteArray& bytes);
-    // The blocking line exchange of "idtcp"; the reply as bytes (possibly empty).
-    QByteArray IdTcpLineExchange(const QByteArray& bytes);
+    // The blocking line exchange of "idtcp": writes the line as it is (its line end
+    // included); the reply as bytes (possibly empty).
+    QByteArray IdTcpLineExchange(const QByteArray& line);
     bool IdTcpConnected() const;
     // The sockets' events.
     void ClientSocket1Connect(QObject* Socket);
@@ -341,6 +348,10 @@ private:
     bool FShown = false;
     bool FClosingPort = false;
     int FSendDepth = 0;
+    // Dispatch.cpp: users' row sends in the order given, while another send is under way.
+    void RunRowSend(const TRowSend& send, TSendOrigin origin);
+    void RunWaitingUserSends();
+    std::deque<TRowSend> FWaitingUserSends;
 };
 
 // The one main window of the program (the HID callbacks reach it through this).

@@ -1,0 +1,206 @@
+// Outgoing queues toward a peer that does not read: row timers fill each transport's queue up
+// to its bound and no further, a user's send that does not fit is refused with a log line,
+// and everything accepted reaches the peer whole and in order once it reads.
+
+#include "hid/fake/FakeHid.h"
+#include "serial/ComPort.h"
+#include "tests/support/WindowFixture.h"
+#include "tests/support/WindowPort.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr int kSequenceDigits = 8;
+constexpr qsizetype kFillerSize = 30 * 1000;
+// What one accepted send puts on the line: its number, the filler, CR LF.
+constexpr qsizetype kMessageSize = kSequenceDigits + kFillerSize + 2;
+
+const QString kQueueFull = QStringLiteral("gönderilemedi: çıkış kuyruğu dolu");
+
+QString RowText(int sequence) {
+    return QStringLiteral("%1").arg(sequence, kSequenceDigits, 10, QLatin1Char('0')) +
+           QString(kFillerSize, u'a');
+}
+
+// One transport with a peer that reads nothing until told to.
+struct TSink {
+    virtual ~TSink() = default;
+    virtual qint64 Queued() const = 0;
+    virtual qint64 Bound() const = 0;
+    // Everything that reached the peer, once it reads, up to count bytes.
+    virtual QByteArray ReadAll(qsizetype count) = 0;
+};
+
+struct TSerialSink : TSink {
+    TSerialSink(TWindowFixture& w) : W(w) { Opened = OpenPortOnPty(*w, Pty); }
+    qint64 Queued() const override { return W->ComPort1->OutputQueued(); }
+    qint64 Bound() const override { return W->ComPort1->OutputBound(); }
+    QByteArray ReadAll(qsizetype count) override { return ReadServingEvents(Pty, count, kWaitMs); }
+    TWindowFixture& W;
+    TPtyPair Pty;
+    bool Opened = false;
+};
+
+// A socket that takes a few kilobytes and then holds its peer back; reads on request.
+void HoldBack(QTcpSocket& socket) {
+    socket.setReadBufferSize(4096);
+}
+
+// The window's socket writes only while its event loop runs.
+QByteArray ReadFrom(QTcpSocket& socket, qsizetype count) {
+    socket.setReadBufferSize(0);
+    QByteArray got;
+    const QDeadlineTimer deadline(kWaitMs);
+    while (got.size() < count && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        got += socket.readAll();
+    }
+    return got;
+}
+
+// "Tcp Client" toward a server that accepts and does not read.
+struct TClientSink : TSink {
+    TClientSink(TWindowFixture& w) : W(w) {
+        Server.listen(QHostAddress::LocalHost);
+        w->EditIP->setText(QStringLiteral("127.0.0.1"));
+        w->Editport->setText(QString::number(Server.serverPort()));
+        w->CheckBoxTcpClient->setChecked(true);
+        if (Server.waitForNewConnection(kWaitMs))
+            Peer = Server.nextPendingConnection();
+        if (Peer)
+            HoldBack(*Peer);
+    }
+    qint64 Queued() const override { return W->ClientSocket1->bytesToWrite(); }
+    qint64 Bound() const override { return SocketOutputBound; }
+    QByteArray ReadAll(qsizetype count) override { return ReadFrom(*Peer, count); }
+    TWindowFixture& W;
+    QTcpServer Server;
+    QTcpSocket* Peer = nullptr;
+};
+
+// "Tcp Server " with a peer that connects and does not read. The server alone does not let
+// row timers run; an open serial port does, and gets nothing while a row transport is on.
+struct TServerSink : TSink {
+    TServerSink(TWindowFixture& w) : W(w) {
+        OpenPortOnPty(*w, Pty);
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        w->Editport->setText(QString::number(port));
+        w->CheckBoxTcpServer->setChecked(true);
+        Peer.connectToHost(QHostAddress::LocalHost, port);
+        if (Peer.waitForConnected(kWaitMs))
+            HoldBack(Peer);
+    }
+    qint64 Queued() const override { return W->Tempsocket ? W->Tempsocket->bytesToWrite() : 0; }
+    qint64 Bound() const override { return SocketOutputBound; }
+    QByteArray ReadAll(qsizetype count) override { return ReadFrom(Peer, count); }
+    TWindowFixture& W;
+    TPtyPair Pty;
+    QTcpSocket Peer;
+};
+
+} // namespace
+
+class TestSendBounds : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { FakeHid::Reset(); }
+
+    void timedRowsStopAtTheBound_data() {
+        QTest::addColumn<QString>("transport");
+        QTest::newRow("serial port") << "serial";
+        QTest::newRow("Tcp Client") << "client";
+        QTest::newRow("Tcp Server ") << "server";
+    }
+    void timedRowsStopAtTheBound() {
+        QFETCH(QString, transport);
+        TWindowFixture w;
+        std::unique_ptr<TSink> sink;
+        if (transport == u"serial") {
+            auto serial = std::make_unique<TSerialSink>(w);
+            QVERIFY(serial->Opened);
+            sink = std::move(serial);
+        } else if (transport == u"client") {
+            auto client = std::make_unique<TClientSink>(w);
+            QVERIFY(client->Peer);
+            QTRY_VERIFY_WITH_TIMEOUT(w.LastLogLine().startsWith(QStringLiteral("bağlandı")),
+                                     kWaitMs);
+            sink = std::move(client);
+        } else {
+            auto server = std::make_unique<TServerSink>(w);
+            QVERIFY(w->SerialPortOpen);
+            QTRY_VERIFY_WITH_TIMEOUT(w->Tempsocket, kWaitMs);
+            sink = std::move(server);
+        }
+
+        // Each accepted tick gets the next number, so that what arrives shows any loss or
+        // change of order.
+        int ticks = 0, accepted = 0;
+        qint64 mostQueued = 0;
+        connect(w->TimerX, &QTimer::timeout, this, [&] {
+            ++ticks;
+            mostQueued = qMax(mostQueued, sink->Queued());
+            if (w->sureyaz) {
+                w->sureyaz = false;
+                w->EditXData->setText(RowText(++accepted));
+            }
+        });
+        w->EditXData->setText(RowText(0));
+        w->EditXTimer->setText(QStringLiteral("1"));
+        w->CheckBoxXTimer->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks - accepted >= 20, kWaitMs);
+        w->CheckBoxXTimer->setChecked(false);
+
+        const qint64 queued = sink->Queued();
+        QVERIFY2(mostQueued <= sink->Bound(), qPrintable(QString::number(mostQueued)));
+        QVERIFY2(queued > sink->Bound() - kMessageSize, qPrintable(QString::number(queued)));
+
+        // The user's own send is refused with a word, and changes nothing else.
+        const QStringList before = w.LogLines();
+        QTest::mouseClick(w->ButtonXGonder, Qt::LeftButton);
+        QCOMPARE(w.LogLines(), before + QStringList{kQueueFull});
+        QVERIFY(!w->sureyaz);
+        QCOMPARE(sink->Queued(), queued);
+
+        const QByteArray got = sink->ReadAll(accepted * kMessageSize);
+        QCOMPARE(got.size(), accepted * kMessageSize);
+        for (int i = 0; i < accepted; ++i) {
+            const QByteArray message = got.mid(i * kMessageSize, kMessageSize);
+            QCOMPARE(message.left(kSequenceDigits).toInt(), i);
+            QVERIFY(message.endsWith("a\r\n"));
+        }
+        QCOMPARE(sink->Queued(), 0);
+    }
+
+    // An empty queue takes any one send, however long: a text longer than the bound still
+    // goes out, and the next one waits for it.
+    void longTextGoesOutWhenNothingWaits() {
+        TWindowFixture w;
+        TSerialSink sink(w);
+        QVERIFY(sink.Opened);
+        const qsizetype size = sink.Bound() + sink.Bound() / 2;
+        w->SendToOpenPort(QString(size, u'b'), false);
+        QVERIFY(w->sureyaz);
+        QVERIFY(sink.Queued() > sink.Bound());
+        w->sureyaz = false;
+        w->SendToOpenPort(QStringLiteral("c"), false);
+        QCOMPARE(w.LastLogLine(), kQueueFull);
+        QVERIFY(!w->sureyaz);
+        QCOMPARE(sink.ReadAll(size + 2).size(), size + 2);
+    }
+};
+
+QTEST_MAIN(TestSendBounds)
+#include "tst_sendbounds.moc"
