@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 namespace {
 
@@ -17,12 +18,28 @@ public:
     void Add(QWidget* child, TAnchors anchors) {
         // Anchoring again (a refit re-anchors every data field) only renews the distances.
         const bool known = FItems.contains(child);
-        FItems[child] = {anchors, {}, {}};
+        FItems[child] = {anchors, {}, {}, {}};
         Remember(child);
-        if (known)
-            return;
-        child->installEventFilter(this);
-        connect(child, &QObject::destroyed, this, [this, child] { FItems.remove(child); });
+        if (!known)
+            Watch(child);
+    }
+
+    // Anchors the child as if it stood at geometry, which may be wider than the parent now
+    // leaves room for; the child gets what is left of it.
+    void AddAt(QWidget* child, TAnchors anchors, const QRect& geometry) {
+        const bool known = FItems.contains(child);
+        FItems[child] = {anchors, geometry, FParent->size(), {}};
+        Place(child, FItems[child]);
+        if (!known)
+            Watch(child);
+    }
+
+    // Where the anchors put the child now, before its size is cut at zero.
+    std::optional<QRect> Anchored(const QWidget* child) const {
+        auto it = FItems.find(const_cast<QWidget*>(child));
+        if (it == FItems.end())
+            return std::nullopt;
+        return Unclamped(it.value(), FParent->size());
     }
 
     TAnchors Get(const QWidget* child) const {
@@ -35,18 +52,18 @@ public:
             Apply();
         } else if (!FApplying &&
                    (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-            if (auto* child = qobject_cast<QWidget*>(watched); child && FItems.contains(child))
+            // A hidden child gets the events of the keeper's own placing only when it is
+            // shown; only a place that code gave it since is remembered.
+            if (auto* child = qobject_cast<QWidget*>(watched);
+                child && FItems.contains(child) && child->geometry() != FItems[child].applied)
                 Remember(child);
         }
         return false;
     }
 
     void Apply() {
-        FApplying = true;
-        QSize now = FParent->size();
         for (auto it = FItems.begin(); it != FItems.end(); ++it)
-            it.key()->setGeometry(Placed(it.value(), now));
-        FApplying = false;
+            Place(it.key(), it.value());
     }
 
 private:
@@ -54,30 +71,51 @@ private:
         TAnchors anchors;
         QRect geometry;   // the child's geometry when last remembered
         QSize parentSize; // the parent's size at that moment
+        QRect applied;    // what the keeper last gave the child
     };
+
+    void Watch(QWidget* child) {
+        child->installEventFilter(this);
+        connect(child, &QObject::destroyed, this, [this, child] { FItems.remove(child); });
+    }
 
     void Remember(QWidget* child) {
         TItem& item = FItems[child];
         item.geometry = child->geometry();
         item.parentSize = FParent->size();
+        item.applied = item.geometry;
     }
 
-    static QRect Placed(const TItem& item, QSize now) {
+    void Place(QWidget* child, TItem& item) {
+        FApplying = true;
+        child->setGeometry(Placed(item, FParent->size()));
+        item.applied = child->geometry();
+        FApplying = false;
+    }
+
+    static QRect Unclamped(const TItem& item, QSize now) {
         int dw = now.width() - item.parentSize.width();
         int dh = now.height() - item.parentSize.height();
         QRect g = item.geometry;
         if (item.anchors & akRight) {
             if (item.anchors & akLeft)
-                g.setWidth(qMax(0, g.width() + dw));
+                g.setWidth(g.width() + dw);
             else
                 g.moveLeft(g.left() + dw);
         }
         if (item.anchors & akBottom) {
             if (item.anchors & akTop)
-                g.setHeight(qMax(0, g.height() + dh));
+                g.setHeight(g.height() + dh);
             else
                 g.moveTop(g.top() + dh);
         }
+        return g;
+    }
+
+    static QRect Placed(const TItem& item, QSize now) {
+        QRect g = Unclamped(item, now);
+        g.setWidth(qMax(0, g.width()));
+        g.setHeight(qMax(0, g.height()));
         return g;
     }
 
@@ -103,6 +141,20 @@ TAnchorKeeper* KeeperOf(QWidget* parent, bool create) {
 void SetAnchors(QWidget* child, TAnchors anchors) {
     if (QWidget* parent = child->parentWidget())
         KeeperOf(parent, true)->Add(child, anchors);
+}
+
+void SetAnchoredGeometry(QWidget* child, const QRect& geometry, TAnchors anchors) {
+    if (QWidget* parent = child->parentWidget())
+        KeeperOf(parent, true)->AddAt(child, anchors, geometry);
+    else
+        child->setGeometry(geometry);
+}
+
+QRect AnchoredGeometry(const QWidget* child) {
+    QWidget* parent = child->parentWidget();
+    TAnchorKeeper* keeper = parent ? KeeperOf(parent, false) : nullptr;
+    const std::optional<QRect> anchored = keeper ? keeper->Anchored(child) : std::nullopt;
+    return anchored.value_or(child->geometry());
 }
 
 TAnchors Anchors(const QWidget* child) {

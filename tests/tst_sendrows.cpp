@@ -162,6 +162,54 @@ private Q_SLOTS:
         QCOMPARE(x0.TimerBox->x(), 172 + 100);
     }
 
+    // Collapsing a panel squeezes its data fields to nothing; what is added or refitted
+    // meanwhile must come back like its neighbours. Panel4 is collapsed by widening Panel3.
+    void rowsMadeWhilePanelIsCollapsed_data() {
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<bool>("toggleColumnWhileCollapsed");
+        QTest::newRow("Panel3, row added") << "X" << false;
+        QTest::newRow("Panel4, row added") << "Y" << false;
+        QTest::newRow("Panel3, row added and a column toggled") << "X" << true;
+        QTest::newRow("Panel4, row added and a column toggled") << "Y" << true;
+    }
+    void rowsMadeWhilePanelIsCollapsed() {
+        QFETCH(QString, side);
+        QFETCH(bool, toggleColumnWhileCollapsed);
+        TWindowFixture w;
+        const bool x = side == u"X";
+        QPushButton* collapse = x ? w->BitBtn2 : w->BitBtn3;
+        QCheckBox* hexColumn = x ? w->CheckBoxHexGoster : w->CheckBoxHexY;
+        AddRows(*w, x ? w->ButtonEkle1 : w->ButtonEkle2, 1);
+        const TRow tpl = RowOf(*w, side, "");
+        const QRect designed = tpl.Data->geometry();
+
+        collapse->click();
+        QCOMPARE(tpl.Data->width(), 0);
+        AddRows(*w, x ? w->ButtonEkle1 : w->ButtonEkle2, 1);
+        if (toggleColumnWhileCollapsed) {
+            hexColumn->setChecked(false);
+            hexColumn->setChecked(true);
+        }
+        collapse->click();
+
+        // A refit closes the designed gap before the Timer box.
+        const int fieldEnd =
+            toggleColumnWhileCollapsed ? tpl.TimerBox->x() : designed.x() + designed.width();
+        for (const char* index : {"", "0", "1"}) {
+            const TRow r = RowOf(*w, side, QString::fromLatin1(index));
+            QCOMPARE(r.Data->x(), designed.x());
+            QCOMPARE(r.Data->x() + r.Data->width(), fieldEnd);
+            QCOMPARE(r.TimerBox->x(), tpl.TimerBox->x());
+            QCOMPARE(r.Interval->x(), tpl.Interval->x());
+        }
+        // And they keep in step with the template when the panel is resized afterwards.
+        QWidget* panel = x ? w->Panel3 : w->Panel4;
+        panel->resize(panel->width() + 60, panel->height());
+        const TRow newest = RowOf(*w, side, "1");
+        QCOMPARE(newest.Data->width(), tpl.Data->width());
+        QCOMPARE(newest.TimerBox->x(), tpl.TimerBox->x());
+    }
+
     void timerRowSendsWhileThePortIsOpen() {
         TWindowFixture w;
         TPtyPair pty;

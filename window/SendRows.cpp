@@ -23,13 +23,14 @@ namespace {
 
 constexpr int RowStep = 25;
 
-// Places a new row member from its template: same left, size and anchors, shifted up.
+// Places a new row member from its template: same left, size and anchors, shifted up. The
+// template's anchored place, not its current one: on a collapsed panel the template's data
+// field is squeezed to nothing, and a copy of that would come back too wide.
 template <class T>
 T* NewRowMember(std::vector<QObject*>& order, const QWidget* tpl, const QString& name, int lift) {
     T* w = new T(tpl->parentWidget());
     w->setObjectName(name);
-    w->setGeometry(tpl->x(), tpl->y() - lift, tpl->width(), tpl->height());
-    SetAnchors(w, Anchors(tpl));
+    SetAnchoredGeometry(w, AnchoredGeometry(tpl).translated(0, -lift), Anchors(tpl));
     order.push_back(w);
     return w;
 }
@@ -233,26 +234,29 @@ void TForm1::CheckBoxCsumGosterClick(QObject* Sender) {
                       QStringLiteral("Button%1CSUM").arg(s));
 }
 
-// The data fields end at the left of the leftmost visible column.
+// The data fields end at the left of the leftmost visible column. Places are the anchored
+// ones, so that a refit on a collapsed panel still holds once it is restored.
 void TForm1::AdjustDataEditWidths(QObject* Sender) {
     auto* w = qobject_cast<QWidget*>(Sender);
     const bool x = w && w->parentWidget() == Panel3;
-    int edge = (x ? ButtonXGonder : ButtonYGonder)->x();
+    const QWidget* leftmost = x ? ButtonXGonder : ButtonYGonder;
     if ((x ? CheckBoxCsumGoster : CheckBoxCsumY)->isChecked())
-        edge = (x ? ButtonXCSUM : ButtonYCSUM)->x();
+        leftmost = x ? ButtonXCSUM : ButtonYCSUM;
     if ((x ? CheckBoxCRLFGoster : CheckBoxCrlfY)->isChecked())
-        edge = (x ? ButtonXCRLF : ButtonYCRLF)->x();
+        leftmost = x ? ButtonXCRLF : ButtonYCRLF;
     if ((x ? CheckBoxHexGoster : CheckBoxHexY)->isChecked())
-        edge = (x ? CheckBoxXHex : CheckBoxYHex)->x();
+        leftmost = x ? CheckBoxXHex : CheckBoxYHex;
     if ((x ? CheckBoxTimerGoster : CheckBoxTimerY)->isChecked())
-        edge = (x ? CheckBoxXTimer : CheckBoxYTimer)->x();
+        leftmost = x ? CheckBoxXTimer : CheckBoxYTimer;
+    const int edge = AnchoredGeometry(leftmost).x();
     const QString fragment = x ? QStringLiteral("EditXData") : QStringLiteral("EditYData");
     for (QObject* c : FComponents) {
         auto* edit = qobject_cast<QLineEdit*>(c);
         if (!edit || !edit->objectName().contains(fragment))
             continue;
-        edit->resize(edge - edit->x(), edit->height());
-        SetAnchors(edit, Anchors(edit)); // keep the new width when the panel resizes
+        QRect place = AnchoredGeometry(edit);
+        place.setWidth(edge - place.x());
+        SetAnchoredGeometry(edit, place, Anchors(edit)); // the panel's resizes keep the width
     }
 }
 
