@@ -110,13 +110,35 @@ private Q_SLOTS:
         const int floor = w->Panel1->height();
         AddRows(*w, w->ButtonEkle2, 1);
         QCOMPARE(w->Panel1->height(), floor);
-        // The headers of both panels lie in front of rows that climbed into them.
-        const QObjectList& kids = w->Panel4->children();
-        const qsizetype newest = kids.indexOf(RowOf(*w, "Y", "20").Data);
-        QVERIFY(kids.indexOf(w->BitBtn3) > newest);
-        QVERIFY(kids.indexOf(w->CheckBoxCsumY) > newest);
-        QVERIFY(w->Panel3->children().indexOf(w->CheckBoxCsumGoster) >
-                w->Panel3->children().indexOf(RowOf(*w, "X", "2").Send));
+        // The headers of both panels lie in front of rows that climbed into them, also of
+        // rows that a taller or lower panel moves into them later.
+        auto headersInFront = [&] {
+            for (auto [panel, headers] :
+                 {std::pair{w->Panel3, QList<QWidget*>{w->BitBtn2, w->CheckBoxTimerGoster,
+                                                       w->CheckBoxHexGoster, w->CheckBoxCRLFGoster,
+                                                       w->CheckBoxCsumGoster}},
+                  std::pair{w->Panel4,
+                            QList<QWidget*>{w->BitBtn3, w->CheckBoxTimerY, w->CheckBoxHexY,
+                                            w->CheckBoxCrlfY, w->CheckBoxCsumY}}}) {
+                const QObjectList& kids = panel->children();
+                for (QWidget* header : headers)
+                    for (QObject* kid : kids) {
+                        auto* row = qobject_cast<QWidget*>(kid);
+                        if (row && row->isVisible() && !headers.contains(row) &&
+                            row->geometry().intersects(header->geometry()) &&
+                            kids.indexOf(row) > kids.indexOf(header))
+                            return false;
+                    }
+            }
+            return true;
+        };
+        QVERIFY(headersInFront());
+        w->resize(w->width(), w->height() + 200);
+        QVERIFY(headersInFront());
+        w->resize(w->width(), w->height() - 120);
+        QVERIFY(headersInFront());
+        w->Panel2DblClick(w->Panel2); // the receive panel to 100: rows move up
+        QVERIFY(headersInFront());
     }
 
     void columnTogglesHideAndRefit() {

@@ -3,6 +3,7 @@
 // cannot be written.
 
 #include "tests/support/WindowFixture.h"
+#include "tests/support/WindowPort.h"
 #include "window/Controls.h"
 
 #include <QCheckBox>
@@ -252,6 +253,40 @@ private Q_SLOTS:
         w.CloseAndDestroy();
         QVERIFY(ReadText(QDir(dir).filePath(QStringLiteral("Data.ini")))
                     .contains(QStringLiteral("\r\nEditXData2=c\r\n")));
+    }
+
+    // Rows far beyond what a panel shows still come back, send and are saved.
+    void manyRowsLoadSendAndSave() {
+        constexpr int rows = 1500;
+        QByteArray file = "[Component]\r\n";
+        for (int n = 0; n < rows; ++n) {
+            const QByteArray i = QByteArray::number(n);
+            file += "EditXData" + i + "=R" + i + "\r\nCheckBoxXHex" + i + "=0\r\n";
+        }
+        TWindowFixture w([&](const QString& dir) {
+            TWindowFixture::WriteFile(dir, QStringLiteral("Data.ini"), file);
+        });
+        QCOMPARE(w->X, rows);
+        auto* far = w->Find<QLineEdit>(QStringLiteral("EditXData1499"));
+        QVERIFY(far);
+        QCOMPARE(far->text(), QStringLiteral("R1499"));
+        QVERIFY(far->y() + far->height() < 0); // above the panel's top edge
+        QCOMPARE(Text(*w, "editxdata1000"), QStringLiteral("R1000"));
+
+        TPtyPair pty;
+        QVERIFY(OpenPortOnPty(*w, pty));
+        w->ButtonXGonderClick(w->FindComponent(QStringLiteral("ButtonXGonder1499")));
+        QCOMPARE(pty.Read(7), QByteArray("R1499\r\n"));
+        far->setText(QStringLiteral("changed"));
+        w->ButtonEkle1Click(w->ButtonEkle1); // one more by hand, after the stored ones
+        QVERIFY(w->FindComponent(QStringLiteral("EditXData1500")));
+
+        const QString dir = w.Dir.path();
+        w.CloseAndDestroy();
+        const QString saved = ReadText(QDir(dir).filePath(QStringLiteral("Data.ini")));
+        QVERIFY(saved.contains(QStringLiteral("\r\nEditXData1499=changed\r\n")));
+        QVERIFY(saved.contains(QStringLiteral("\r\nEditXData1500=\r\n")));
+        QVERIFY(saved.contains(QStringLiteral("\r\nEditXData0=R0\r\n")));
     }
 
     void handEditedSettingsIni() {

@@ -1,10 +1,10 @@
 // The window's controls as designed: names, kinds, captions, places, anchors, fonts and
 // states, created in the window's component order.
 
-#include "platform/Anchors.h"
-#include "window/Controls.h"
 #include "log/LogView.h"
 #include "net/NetComponents.h"
+#include "platform/Anchors.h"
+#include "window/Controls.h"
 #include "window/Unit1.h"
 
 #include <QAction>
@@ -35,11 +35,21 @@ void TForm1::Own(QObject* component) {
     FComponents.push_back(component);
 }
 
+// Through an index of the names, kept up with the list as it grows (components are only
+// ever added): handlers look rows up by name, and a walk of the list made every lookup cost
+// as much as the rows there are.
 QObject* TForm1::FindComponent(const QString& name) const {
-    for (QObject* c : FComponents)
-        if (c->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return c;
-    return nullptr;
+    if (FNameIndexed > FComponents.size()) {
+        FNameIndex.clear();
+        FNameIndexed = 0;
+    }
+    for (; FNameIndexed < FComponents.size(); ++FNameIndexed) {
+        QObject* c = FComponents[FNameIndexed];
+        const QString key = c->objectName().toCaseFolded();
+        if (!FNameIndex.contains(key))
+            FNameIndex.insert(key, c);
+    }
+    return FNameIndex.value(name.toCaseFolded(), nullptr);
 }
 
 namespace {

@@ -12,12 +12,14 @@
 #include "window/Wiring.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
+#include <array>
 #include <functional>
-#include <initializer_list>
 
 namespace {
 
@@ -104,9 +106,9 @@ TRowSide RowSide(const TForm1& f, bool x) {
 
 // Creates row k of a side in the order the window owns its members, each placed from its
 // template a row step per row higher (the edit fields 2, the check boxes 4 pixels lower).
-// wire connects a member to its handlers.
-void CreateRowMembers(TForm1& form, std::vector<QObject*>& order, const TRowSide& side, int k,
-                      const std::function<void(QObject*)>& wire) {
+// wire connects a member to its handlers. The span of the row in its panel.
+QRect CreateRowMembers(TForm1& form, std::vector<QObject*>& order, const TRowSide& side, int k,
+                       const std::function<void(QObject*)>& wire) {
     const int lift = RowStep * (k + 1);
     const QString n = QString::number(k);
     auto name = [&](const char* base) { return RowMemberName(base, side.Letter, n); };
@@ -155,15 +157,68 @@ void CreateRowMembers(TForm1& form, std::vector<QObject*>& order, const TRowSide
     // Children made after the panel is shown stay hidden until shown themselves.
     data->setVisible(true);
     send->setVisible(true);
+    return data->geometry().united(send->geometry());
+}
+
+std::array<QWidget*, 10> Headers(const TForm1& f) {
+    return {f.BitBtn2,
+            f.CheckBoxTimerGoster,
+            f.CheckBoxHexGoster,
+            f.CheckBoxCRLFGoster,
+            f.CheckBoxCsumGoster,
+            f.BitBtn3,
+            f.CheckBoxTimerY,
+            f.CheckBoxHexY,
+            f.CheckBoxCrlfY,
+            f.CheckBoxCsumY};
 }
 
 // The headers of both panels stay in front of rows that climb into them.
 void RaiseHeaders(const TForm1& f) {
-    for (QWidget* header : std::initializer_list<QWidget*>{
-             f.BitBtn2, f.CheckBoxTimerGoster, f.CheckBoxHexGoster, f.CheckBoxCRLFGoster,
-             f.CheckBoxCsumGoster, f.BitBtn3, f.CheckBoxTimerY, f.CheckBoxHexY, f.CheckBoxCrlfY,
-             f.CheckBoxCsumY})
+    for (QWidget* header : Headers(f))
         header->raise();
+}
+
+// Whether a row's span meets the header band of its panel (the headers and "Ekle" stand at
+// fixed places from the top).
+bool MeetsHeaders(const TForm1& f, const QWidget* panel, const QRect& span) {
+    int bandBottom = 0;
+    for (QWidget* header : Headers(f))
+        if (header->parentWidget() == panel)
+            bandBottom = qMax(bandBottom, header->y() + header->height());
+    const QWidget* ekle = panel == f.Panel3 ? f.ButtonEkle1 : f.ButtonEkle2;
+    bandBottom = qMax(bandBottom, ekle->y() + ekle->height());
+    return span.top() < bandBottom && span.bottom() >= 0;
+}
+
+// Raising a header costs as much as its panel has children, too much to pay at every row
+// once rows are counted in thousands. The order only shows where a row meets a header: a
+// new row that lands in the header band, or rows that a change of the panel's height moves
+// into it. Those are the moments the headers are raised.
+class TPanelHeightWatch : public QObject {
+public:
+    TPanelHeightWatch(TForm1& form, QWidget* panel) : QObject(panel), FForm(form) {
+        panel->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->size().height() != resize->oldSize().height())
+                RaiseHeaders(FForm);
+        }
+        return false;
+    }
+
+private:
+    TForm1& FForm;
+};
+
+void WatchPanelHeight(TForm1& form, QWidget* panel) {
+    static const char* const watched = "rowHeaderWatch";
+    if (panel->property(watched).toBool())
+        return;
+    panel->setProperty(watched, true);
+    new TPanelHeightWatch(form, panel);
 }
 
 } // namespace
@@ -179,9 +234,30 @@ void TForm1::ButtonEkle1Click(QObject* Sender) {
         Panel1->height() > 50)
         SetPanel1Size(Panel1->width(), Panel1->height() - RowStep);
 
-    CreateRowMembers(*this, FComponents, side, k, [this](QObject* c) { ConnectRowHandlers(c); });
+    QWidget* panel = x ? Panel3 : Panel4;
+    WatchPanelHeight(*this, panel);
+    const QRect span = CreateRowMembers(*this, FComponents, side, k,
+                                        [this](QObject* c) { ConnectRowHandlers(c); });
     ++k;
-    RaiseHeaders(*this);
+    if (MeetsHeaders(*this, panel, span))
+        RaiseHeaders(*this);
+}
+
+// Each new widget waits to be polished, and a polished button on a shown panel asks the
+// panel to lay out again; Qt looks through every event still waiting before it posts that
+// request, so thousands of rows made in one go would cost the square of their count. The
+// rows are made on the hidden panel and polished there, where they ask nothing.
+void TForm1::AddRows(QPushButton* ekle, int count) {
+    if (count <= 0)
+        return;
+    QWidget* panel = ekle->parentWidget();
+    const bool shown = panel->isVisible();
+    panel->hide();
+    for (int i = 0; i < count; ++i)
+        ButtonEkle1Click(ekle);
+    QCoreApplication::sendPostedEvents();
+    if (shown)
+        panel->show();
 }
 
 // ---- columns ----

@@ -1,11 +1,11 @@
 // Settings.ini (line settings, checksum options, address, port, log font) and Data.ini (send
 // rows, column toggles, display choice, window geometry), both beside the executable.
 
+#include "log/LogView.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
 #include "platform/IniFile.h"
 #include "window/Controls.h"
-#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>
@@ -225,10 +225,8 @@ void TForm1::LoadData() {
     const TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Data.ini")));
     if (Loadable(ini)) {
         LoadPanelAndLineEnd(ini);
-        for (int n = StoredRowCount(ini, QStringLiteral("EditXData")); n > 0; --n)
-            ButtonEkle1Click(ButtonEkle1);
-        for (int n = StoredRowCount(ini, QStringLiteral("EditYData")); n > 0; --n)
-            ButtonEkle1Click(ButtonEkle2);
+        AddRows(ButtonEkle1, StoredRowCount(ini, QStringLiteral("EditXData")));
+        AddRows(ButtonEkle2, StoredRowCount(ini, QStringLiteral("EditYData")));
         // In component order, which now holds the re-created rows: the order decides how the
         // controls' reactions to one another end.
         for (QObject* c : std::vector<QObject*>(FComponents))

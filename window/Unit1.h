@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -192,6 +193,8 @@ public:
 
     // ---- send rows ----
     void ButtonEkle1Click(QObject* Sender);
+    // Adds count rows as that many clicks of an "Ekle" button would (the data load).
+    void AddRows(QPushButton* ekle, int count);
     void CheckBoxTimerGosterClick(QObject* Sender);
     void CheckBoxHexGosterClick(QObject* Sender);
     void CheckBoxCRLFGosterClick(QObject* Sender);
@@ -324,6 +327,8 @@ private:
 
     QString FExeDir;
     std::vector<QObject*> FComponents;
+    mutable QHash<QString, QObject*> FNameIndex; // folded name -> first component of that name
+    mutable size_t FNameIndexed = 0;             // how much of FComponents is in it
     int FTag = 0;
     bool FShown = false;
     bool FClosingPort = false;
