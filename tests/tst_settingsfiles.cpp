@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace {
 
@@ -320,6 +321,24 @@ private Q_SLOTS:
                  qPrintable(w.Dialogs.Errors[0]));
         QVERIFY(ReadText(w.Dir.filePath(QStringLiteral("Settings.ini")))
                     .contains(QStringLiteral("Ip=10.1.1.1")));
+    }
+
+    // A FIFO as Data.ini and a link to /dev/zero as Settings.ini: the window starts with
+    // the defaults, and the close names both files as unwritable instead of replacing them.
+    void filesThatAreNotRegularFiles() {
+        TWindowFixture w([](const QString& dir) {
+            QVERIFY(mkfifo(qPrintable(QDir(dir).filePath(QStringLiteral("Data.ini"))), 0600) == 0);
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"),
+                                QDir(dir).filePath(QStringLiteral("Settings.ini"))));
+        });
+        QVERIFY(w.Shown);
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("9600"));
+        QCOMPARE(w->EditXTimer->text(), QStringLiteral("1000"));
+        QVERIFY(w->close());
+        QCOMPARE(w.Dialogs.Errors.size(), 2);
+        QVERIFY(w.Dialogs.Errors[0].contains(QStringLiteral("Data.ini")));
+        QVERIFY(w.Dialogs.Errors[1].contains(QStringLiteral("Settings.ini")));
+        QVERIFY(QFileInfo(w.Dir.filePath(QStringLiteral("Settings.ini"))).isSymLink());
     }
 
     // The folder of both files is a regular file: "Kaydet" and the close report the file.
