@@ -2,6 +2,7 @@
 // rows and settings, files written by the Windows version, hand-edited files, and files that
 // cannot be written.
 
+#include "platform/CodePage.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowPort.h"
 #include "window/Controls.h"
@@ -288,6 +289,34 @@ private Q_SLOTS:
         QVERIFY(saved.contains(QStringLiteral("\r\nEditXData1499=changed\r\n")));
         QVERIFY(saved.contains(QStringLiteral("\r\nEditXData1500=\r\n")));
         QVERIFY(saved.contains(QStringLiteral("\r\nEditXData0=R0\r\n")));
+    }
+
+    void ansiCodePage_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<int>("used");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("none: 1254") << QByteArray() << 1254 << QString();
+        QTest::newRow("1250") << QByteArray("AnsiCodePage=1250") << 1250 << QString();
+        QTest::newRow("874 in hexadecimal") << QByteArray("AnsiCodePage=0x36A") << 874 << QString();
+        QTest::newRow("857") << QByteArray("AnsiCodePage=857") << 1254
+                             << QStringLiteral("AnsiCodePage=857 kullanılamaz, 1254 kullanılıyor "
+                                               "(geçerli olanlar: 874, 1250-1258)");
+        QTest::newRow("not a number")
+            << QByteArray("AnsiCodePage=utf8") << 1254
+            << QStringLiteral("AnsiCodePage=utf8 kullanılamaz, 1254 kullanılıyor "
+                              "(geçerli olanlar: 874, 1250-1258)");
+    }
+    void ansiCodePage() {
+        QFETCH(QByteArray, entry);
+        QFETCH(int, used);
+        QFETCH(QString, logged);
+        TWindowFixture w([&](const QString& dir) {
+            TWindowFixture::WriteFile(dir, QStringLiteral("Settings.ini"),
+                                      "[Genel]\r\n" + entry + "\r\n");
+        });
+        QCOMPARE(AnsiCodePage().Number(), used);
+        QCOMPARE(w.LogLines(), logged.isEmpty() ? QStringList() : QStringList{logged});
+        SetAnsiCodePage(1254);
     }
 
     void handEditedSettingsIni() {

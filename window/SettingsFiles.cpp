@@ -95,7 +95,7 @@ const TToggleKey ColumnToggles[] = {
 void TForm1::LoadSettings() {
     const QString path = QDir(FExeDir).filePath(QStringLiteral("Settings.ini"));
     // The code page comes first: a file that is not UTF-8 is read in it.
-    SetAnsiCodePage(TIniFile(path).ReadInteger(Genel, QStringLiteral("AnsiCodePage"), 1254));
+    LoadAnsiCodePage(TIniFile(path));
     TIniFile ini(path);
     Memo1->SetFontPointSize(
         ini.ReadInteger(Genel, QStringLiteral("FontSize"), Memo1->FontPointSize()));
@@ -112,6 +112,21 @@ void TForm1::LoadSettings() {
         ini.ReadString(Genel, QStringLiteral("YeniSatirEkle"), QStringLiteral("0")) == u"1");
     EditIP->setText(ini.ReadString(Genel, QStringLiteral("Ip"), QStringLiteral("192.168.1.1")));
     Editport->setText(ini.ReadString(Genel, QStringLiteral("port"), QStringLiteral("80")));
+}
+
+// Only the Windows ANSI pages give every byte back as it came; for any other value the
+// default page is used, and the log says so once.
+void TForm1::LoadAnsiCodePage(const TIniFile& ini) {
+    const QString key = QStringLiteral("AnsiCodePage");
+    if (!ini.ValueExists(Genel, key)) {
+        SetAnsiCodePage(1254);
+        return;
+    }
+    const QString value = ini.ReadString(Genel, key, QString());
+    if (!SetAnsiCodePage(TryStrToInt(value).value_or(0)))
+        LogLine(QStringLiteral("AnsiCodePage=%1 kullanılamaz, 1254 kullanılıyor "
+                               "(geçerli olanlar: 874, 1250-1258)")
+                    .arg(value));
 }
 
 // "Kaydet", and the last step of every close.

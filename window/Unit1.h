@@ -301,6 +301,7 @@ private:
     void ApplyColumnToggle(QCheckBox* toggle, const QString& checkFragment,
                            const QString& editFragment, const QString& buttonFragment);
     // SettingsFiles.cpp
+    void LoadAnsiCodePage(const TIniFile& ini);
     void LoadPanelAndLineEnd(const TIniFile& ini);
     void LoadWindowGeometry(const TIniFile& ini);
     // TcpClient.cpp, TcpServerUdp.cpp
