@@ -259,6 +259,8 @@ public:
     void CloseButtonClick(QObject* Sender);
     void USBWrite(const QString& Text);
     void HIDReceiveCallBack(const THIDReport& report, uint8_t length);
+    // Input reports that the HID library could not hold were dropped.
+    void HIDReportsDropped(uint32_t count);
     void USBEventCallBack();
     void ListUSBDevice(int index, const THIDDeviceRecord& record);
     void UpdateUSBCloseButton();

@@ -2,11 +2,11 @@
 // library, sending text to it in 64-byte reports, and showing its input reports in the log.
 
 #include "hid/HID_Intf.h"
+#include "log/LogView.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
 #include "window/Controls.h"
-#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QCoreApplication>
@@ -59,6 +59,11 @@ void ReceiveCallBack(THIDReport report, uint8_t length) {
         Guarded([&] { Form1->HIDReceiveCallBack(report, length); });
 }
 
+void DroppedReportsCallBack(uint32_t count) {
+    if (Form1)
+        Guarded([&] { Form1->HIDReportsDropped(count); });
+}
+
 void DeviceChangeCallBack() {
     if (Form1)
         Guarded([] { Form1->USBEventCallBack(); });
@@ -90,6 +95,7 @@ void TForm1::ScanButClick(QObject*) {
 void TForm1::RegisterUSBCallBacks() {
     HIDsetEventHandler(&ReceiveCallBack);
     USBsetEventHandler(&DeviceChangeCallBack);
+    HIDsetDropHandler(&DroppedReportsCallBack);
 }
 
 void TForm1::ListUSBDevices() {
@@ -191,6 +197,13 @@ void TForm1::HIDReceiveCallBack(const THIDReport& report, uint8_t length) {
     Memo1->AppendText(
         AnsiCodePage().ToUnicode(QByteArrayView(reinterpret_cast<const char*>(report.Data), n)));
     Memo1->ScrollToEnd();
+}
+
+// After the reports that came with them, on a line of its own.
+void TForm1::HIDReportsDropped(uint32_t count) {
+    LogLine(QStringLiteral("usb: %1 rapor gösterilemeden atıldı (cihaz, pencerenin "
+                           "gösterebileceğinden hızlı gönderiyor)")
+                .arg(count));
 }
 
 void TForm1::USBEventCallBack() {
