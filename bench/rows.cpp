@@ -297,22 +297,28 @@ int LoadOnce(int rows) {
     const auto shown = MemoryMb();
     const bool all = form->X == rows;
 
+    // A row by hand: the click, then what the window does before the user sees it (polish,
+    // layout and the repaint, which Qt's painting pays for every child of the panel).
     constexpr int added = 20;
-    QElapsedTimer add;
-    add.start();
-    for (int i = 0; i < added; ++i)
+    double addUs = 0, shownUs = 0;
+    for (int i = 0; i < added; ++i) {
+        QElapsedTimer add;
+        add.start();
         form->ButtonEkle1Click(form->ButtonEkle1);
-    QApplication::processEvents();
-    const double addUs = double(add.nsecsElapsed()) / 1e3 / added;
+        addUs += double(add.nsecsElapsed()) / 1e3 / added;
+        add.restart();
+        QApplication::processEvents();
+        shownUs += double(add.nsecsElapsed()) / 1e3 / added;
+    }
 
     QElapsedTimer save;
     save.start();
     form->SaveData();
     const double saveMs = double(save.nsecsElapsed()) / 1e6;
     form.reset();
-    std::printf("%8d %10.0f %10.0f %10.0f %12.1f %10.0f %6s %8.2f\n", rows, startMs,
-                shown.first - before.first, shown.second, addUs, saveMs, all ? "yes" : "NO",
-                startMs / 2000.0);
+    std::printf("%8d %10.0f %10.0f %10.0f %10.1f %10.1f %10.0f %6s %8.2f\n", rows, startMs,
+                shown.first - before.first, shown.second, addUs, shownUs, saveMs,
+                all ? "yes" : "NO", startMs / 2000.0);
     for (const QString& text : dialogs.Shown)
         std::printf("  shown: %s\n", qPrintable(text));
     SetDialogs(nullptr);
@@ -323,8 +329,8 @@ int LoadOnce(int rows) {
 void LoadCounts(const char* self, const std::vector<int>& counts) {
     constexpr int limitSeconds = 120;
     std::printf("Data.ini rows on Panel3; goal for 10000: under 2000 ms and 400 MB\n");
-    std::printf("%8s %10s %10s %10s %12s %10s %6s %8s\n", "rows", "start ms", "held MB", "peak MB",
-                "add row us", "save ms", "all", "/2s");
+    std::printf("%8s %10s %10s %10s %10s %10s %10s %6s %8s\n", "rows", "start ms", "held MB",
+                "peak MB", "add us", "+shown us", "save ms", "all", "/2s");
     std::fflush(stdout);
     for (int rows : counts) {
         const QByteArray command = "timeout " + QByteArray::number(limitSeconds) + " '" +

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <optional>
 
@@ -124,15 +125,17 @@ private:
     bool FApplying = false;
 };
 
+// Found through a property of the parent, not among its children: a panel with thousands of
+// send rows has that many children.
 TAnchorKeeper* KeeperOf(QWidget* parent, bool create) {
-    static const QString name = QStringLiteral("anchorKeeper");
-    for (QObject* child : parent->children())
-        if (child->objectName() == name)
-            return static_cast<TAnchorKeeper*>(child);
+    static const char* const property = "anchorKeeper";
+    if (auto* keeper = static_cast<TAnchorKeeper*>(parent->property(property).value<QObject*>()))
+        return keeper;
     if (!create)
         return nullptr;
     auto* keeper = new TAnchorKeeper(parent);
-    keeper->setObjectName(name);
+    keeper->setObjectName(QString::fromLatin1(property));
+    parent->setProperty(property, QVariant::fromValue(static_cast<QObject*>(keeper)));
     return keeper;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -240,20 +241,35 @@ void TForm1::LoadData() {
     const TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Data.ini")));
     if (Loadable(ini)) {
         LoadPanelAndLineEnd(ini);
-        AddRows(ButtonEkle1, StoredRowCount(ini, QStringLiteral("EditXData")));
-        AddRows(ButtonEkle2, StoredRowCount(ini, QStringLiteral("EditYData")));
-        // In component order, which now holds the re-created rows: the order decides how the
-        // controls' reactions to one another end.
-        for (QObject* c : std::vector<QObject*>(FComponents))
-            ApplyStoredValue(ini, c);
-        // After [Component], so the [Durum] entries of the toggles stored twice decide.
-        for (const TToggleKey& t : ColumnToggles)
-            (this->*t.box)
-                ->setChecked(ini.ReadString(Durum, QString::fromLatin1(t.key), Flag(true)) ==
-                             Flag(true));
+        LoadRows(ini);
         LoadWindowGeometry(ini);
     }
     FTag = 1;
+}
+
+// Thousands of stored rows are made and filled on hidden panels: there a changed caption does
+// not ask the panel to lay out again, which on a shown panel costs a look through every event
+// still waiting (see AddRows).
+void TForm1::LoadRows(const TIniFile& ini) {
+    const bool shown = Panel3->isVisible();
+    Panel3->hide();
+    Panel4->hide();
+    AddRows(ButtonEkle1, StoredRowCount(ini, QStringLiteral("EditXData")));
+    AddRows(ButtonEkle2, StoredRowCount(ini, QStringLiteral("EditYData")));
+    // In component order, which now holds the re-created rows: the order decides how the
+    // controls' reactions to one another end.
+    for (QObject* c : std::vector<QObject*>(FComponents))
+        ApplyStoredValue(ini, c);
+    // After [Component], so the [Durum] entries of the toggles stored twice decide.
+    for (const TToggleKey& t : ColumnToggles)
+        (this->*t.box)
+            ->setChecked(ini.ReadString(Durum, QString::fromLatin1(t.key), Flag(true)) ==
+                         Flag(true));
+    QCoreApplication::sendPostedEvents();
+    if (shown) {
+        Panel3->show();
+        Panel4->show();
+    }
 }
 
 void TForm1::LoadPanelAndLineEnd(const TIniFile& ini) {

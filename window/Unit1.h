@@ -305,6 +305,7 @@ private:
     // SettingsFiles.cpp
     void LoadAnsiCodePage(const TIniFile& ini);
     void LoadPanelAndLineEnd(const TIniFile& ini);
+    void LoadRows(const TIniFile& ini);
     void LoadWindowGeometry(const TIniFile& ini);
     // TcpClient.cpp, TcpServerUdp.cpp
     void CreateNetworkComponents();
