@@ -251,11 +251,15 @@ void TForm1::LoadData() {
 // not ask the panel to lay out again, which on a shown panel costs a look through every event
 // still waiting (see AddRows).
 void TForm1::LoadRows(const TIniFile& ini) {
-    const bool shown = Panel3->isVisible();
-    Panel3->hide();
-    Panel4->hide();
-    AddRows(ButtonEkle1, StoredRowCount(ini, QStringLiteral("EditXData")));
-    AddRows(ButtonEkle2, StoredRowCount(ini, QStringLiteral("EditYData")));
+    const int xRows = StoredRowCount(ini, QStringLiteral("EditXData"));
+    const int yRows = StoredRowCount(ini, QStringLiteral("EditYData"));
+    const bool hideMeanwhile = Panel3->isVisible() && xRows + yRows > 0;
+    if (hideMeanwhile) {
+        Panel3->hide();
+        Panel4->hide();
+    }
+    AddRows(ButtonEkle1, xRows);
+    AddRows(ButtonEkle2, yRows);
     // In component order, which now holds the re-created rows: the order decides how the
     // controls' reactions to one another end.
     for (QObject* c : std::vector<QObject*>(FComponents))
@@ -265,8 +269,8 @@ void TForm1::LoadRows(const TIniFile& ini) {
         (this->*t.box)
             ->setChecked(ini.ReadString(Durum, QString::fromLatin1(t.key), Flag(true)) ==
                          Flag(true));
-    QCoreApplication::sendPostedEvents();
-    if (shown) {
+    if (hideMeanwhile) {
+        QCoreApplication::sendPostedEvents();
         Panel3->show();
         Panel4->show();
     }
