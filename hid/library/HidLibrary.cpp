@@ -184,7 +184,7 @@ private:
     THidReportLayout FLayout;
     THidReportReader FReader;
     TUsbMonitor FMonitor;
-    // Two seconds of a device that sends a report every millisecond, about 1 MB.
+    // About 1 MB: sixteen seconds of a device that sends a report every millisecond.
     static constexpr size_t HeldReports = 16384;
     THidReportDelivery FReports{HeldReports,
                                 [this](const TInputReport& input) { DeliverReport(input); },
