@@ -309,7 +309,7 @@ void TestHidLibrary::reportsComeInOneBoundedDelivery() {
     THidReportDelivery delivery(
         capacity,
         [&](const TInputReport& r) {
-            QCOMPARE(QThread::currentThread(), qApp->thread());
+            QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
             delivered << (r.Report.Data[0] | r.Report.Data[1] << 8);
             order << QStringLiteral("report");
         },
