@@ -15,7 +15,10 @@
 // not go back): the time from making the window to its first paint, the memory it then holds
 // and its peak, then the cost of adding one more row by hand and of saving. Goal: 10,000 rows
 // shown in under 2 s and under 400 MB; a row added by hand costs the same whatever the count.
+// The window wears the program's own style, as it does for the user: every widget pays for
+// it when it is polished. TELYOLU_BENCH_PLAIN=1 leaves it out, to tell the two costs apart.
 
+#include "app/Style.h"
 #include "log/LogView.h"
 #include "platform/Dialogs.h"
 #include "window/Unit1.h"
@@ -328,7 +331,9 @@ int LoadOnce(int rows) {
 // Each count in a fresh process; one that takes longer than the limit is stopped.
 void LoadCounts(const char* self, const std::vector<int>& counts) {
     constexpr int limitSeconds = 120;
-    std::printf("Data.ini rows on Panel3; goal for 10000: under 2000 ms and 400 MB\n");
+    std::printf("Data.ini rows on Panel3, %s; goal for 10000: under 2000 ms and 400 MB\n",
+                qEnvironmentVariableIntValue("TELYOLU_BENCH_PLAIN") ? "without the style"
+                                                                    : "in the program's style");
     std::printf("%8s %10s %10s %10s %10s %10s %10s %6s %8s\n", "rows", "start ms", "held MB",
                 "peak MB", "add us", "+shown us", "save ms", "all", "/2s");
     std::fflush(stdout);
@@ -365,6 +370,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIntValue("TELYOLU_BENCH_PLAIN") == 0)
+        ApplyStyle(app);
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "load-one")
         return LoadOnce(Number(argc > 2 ? argv[2] : nullptr, 1000));
