@@ -184,6 +184,31 @@ private Q_SLOTS:
         QCOMPARE(x0.TimerBox->x(), 172 + 100);
     }
 
+    // Rows that climbed past the panel's top edge are out of sight: hidden, so that thousands
+    // of them cost neither polish nor paint. They come into sight as the panel grows, with
+    // the columns as their toggles say by then.
+    void rowsOutOfSightComeIntoSightWhenThePanelGrows() {
+        TWindowFixture w;
+        AddRows(*w, w->ButtonEkle1, 30);
+        const TRow high = RowOf(*w, "X", "29");
+        QVERIFY(high.Data->y() + high.Data->height() < 0);
+        QVERIFY(!high.Data->isVisible() && !high.Send->isVisible());
+        QVERIFY(RowOf(*w, "X", "0").Data->isVisible());
+        w->CheckBoxHexGoster->setChecked(false);
+        QVERIFY(!high.Hex->isVisible());
+
+        w->resize(w->width(), w->height() + 30 * 25);
+        QVERIFY(high.Data->y() >= 0);
+        QVERIFY(high.Data->isVisible() && high.Send->isVisible() && high.TimerBox->isVisible());
+        QVERIFY(!high.Hex->isVisible()); // its column is still off
+        w->CheckBoxHexGoster->setChecked(true);
+        QVERIFY(high.Hex->isVisible());
+        // And out of sight again when the panel shrinks back.
+        w->resize(w->width(), w->height() - 30 * 25);
+        QVERIFY(high.Data->y() + high.Data->height() < 0);
+        QVERIFY(!high.Data->isVisible() && !high.Hex->isVisible());
+    }
+
     // Collapsing a panel squeezes its data fields to nothing; what is added or refitted
     // meanwhile must come back like its neighbours. Panel4 is collapsed by widening Panel3.
     void rowsMadeWhilePanelIsCollapsed_data() {

@@ -29,12 +29,42 @@ constexpr int RowStep = 25;
 // template's anchored place, not its current one: on a collapsed panel the template's data
 // field is squeezed to nothing, and a copy of that would come back too wide.
 template <class T>
-T* NewRowMember(std::vector<QObject*>& order, const QWidget* tpl, const QString& name, int lift) {
+T* NewRowMember(std::vector<QObject*>& order, QObject* watch, const QWidget* tpl,
+                const QString& name, int lift) {
     T* w = new T(tpl->parentWidget());
     w->setObjectName(name);
+    w->installEventFilter(watch);
     SetAnchoredGeometry(w, AnchoredGeometry(tpl).translated(0, -lift), Anchors(tpl));
     order.push_back(w);
     return w;
+}
+
+// Whether a row member lies within its panel's height, where it can be seen. Rows climb past
+// the panel's top edge and are out of sight until the panel grows.
+bool InPanelView(const QWidget* w) {
+    const QRect place = AnchoredGeometry(w); // during the panel's resize, already the new place
+    return place.bottom() >= 0 && place.top() < w->parentWidget()->height();
+}
+
+// A row member is shown while its column is and while it is in sight. One out of sight stays
+// hidden: it is neither polished nor painted, which on panels of thousands of rows is most of
+// what they would cost. The column's state is kept for when it comes into sight.
+const char* const ColumnShown = "rowColumnShown";
+
+void ShowRowMember(QWidget* w, bool columnShown) {
+    w->setProperty(ColumnShown, columnShown);
+    w->setVisible(columnShown && InPanelView(w));
+}
+
+void ShowRowMembersInView(QWidget* panel) {
+    for (QObject* child : panel->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w)
+            continue;
+        const QVariant column = w->property(ColumnShown);
+        if (column.isValid())
+            w->setVisible(column.toBool() && InPanelView(w));
+    }
 }
 
 } // namespace
@@ -107,42 +137,43 @@ TRowSide RowSide(const TForm1& f, bool x) {
 // Creates row k of a side in the order the window owns its members, each placed from its
 // template a row step per row higher (the edit fields 2, the check boxes 4 pixels lower).
 // wire connects a member to its handlers. The span of the row in its panel.
-QRect CreateRowMembers(TForm1& form, std::vector<QObject*>& order, const TRowSide& side, int k,
-                       const std::function<void(QObject*)>& wire) {
+QRect CreateRowMembers(TForm1& form, std::vector<QObject*>& order, QObject* watch,
+                       const TRowSide& side, int k, const std::function<void(QObject*)>& wire) {
     const int lift = RowStep * (k + 1);
     const QString n = QString::number(k);
     auto name = [&](const char* base) { return RowMemberName(base, side.Letter, n); };
 
-    auto* data = NewRowMember<QLineEdit>(order, side.Data, name("Edit%1Data"), lift - 2);
+    auto* data = NewRowMember<QLineEdit>(order, watch, side.Data, name("Edit%1Data"), lift - 2);
     data->setAlignment(Qt::AlignRight);
     wire(data);
 
     auto* timerBox =
-        NewRowMember<QCheckBox>(order, side.TimerBox, name("CheckBox%1Timer"), lift - 4);
+        NewRowMember<QCheckBox>(order, watch, side.TimerBox, name("CheckBox%1Timer"), lift - 4);
     timerBox->setText(QStringLiteral("Timer"));
-    timerBox->setVisible(side.TimerColumn->isChecked());
+    ShowRowMember(timerBox, side.TimerColumn->isChecked());
     wire(timerBox);
 
-    auto* interval = NewRowMember<QLineEdit>(order, side.Interval, name("Edit%1Timer"), lift - 2);
+    auto* interval =
+        NewRowMember<QLineEdit>(order, watch, side.Interval, name("Edit%1Timer"), lift - 2);
     interval->setText(QStringLiteral("1000")); // before the handler: creating is no change
-    interval->setVisible(side.TimerColumn->isChecked());
+    ShowRowMember(interval, side.TimerColumn->isChecked());
     wire(interval);
 
-    auto* hexBox = NewRowMember<QCheckBox>(order, side.Hex, name("CheckBox%1Hex"), lift - 4);
+    auto* hexBox = NewRowMember<QCheckBox>(order, watch, side.Hex, name("CheckBox%1Hex"), lift - 4);
     hexBox->setText(QStringLiteral("Hex"));
-    hexBox->setVisible(side.HexColumn->isChecked());
+    ShowRowMember(hexBox, side.HexColumn->isChecked());
 
-    auto* crlf = NewRowMember<QPushButton>(order, side.Crlf, name("Button%1CRLF"), lift);
+    auto* crlf = NewRowMember<QPushButton>(order, watch, side.Crlf, name("Button%1CRLF"), lift);
     crlf->setText(side.Crlf->text());
-    crlf->setVisible(side.CrlfColumn->isChecked());
+    ShowRowMember(crlf, side.CrlfColumn->isChecked());
     wire(crlf);
 
-    auto* csum = NewRowMember<QPushButton>(order, side.Csum, name("Button%1CSUM"), lift);
+    auto* csum = NewRowMember<QPushButton>(order, watch, side.Csum, name("Button%1CSUM"), lift);
     csum->setText(side.Csum->text());
-    csum->setVisible(side.CsumColumn->isChecked());
+    ShowRowMember(csum, side.CsumColumn->isChecked());
     wire(csum);
 
-    auto* send = NewRowMember<QPushButton>(order, side.Send, name("Button%1Gonder"), lift);
+    auto* send = NewRowMember<QPushButton>(order, watch, side.Send, name("Button%1Gonder"), lift);
     send->setText(QStringLiteral("Gönder"));
     send->setToolTip(QString());
     wire(send);
@@ -155,8 +186,8 @@ QRect CreateRowMembers(TForm1& form, std::vector<QObject*>& order, const TRowSid
     wire(timer);
 
     // Children made after the panel is shown stay hidden until shown themselves.
-    data->setVisible(true);
-    send->setVisible(true);
+    ShowRowMember(data, true);
+    ShowRowMember(send, true);
     return data->geometry().united(send->geometry());
 }
 
@@ -194,31 +225,39 @@ bool MeetsHeaders(const TForm1& f, const QWidget* panel, const QRect& span) {
 // Raising a header costs as much as its panel has children, too much to pay at every row
 // once rows are counted in thousands. The order only shows where a row meets a header: a
 // new row that lands in the header band, or rows that a change of the panel's height moves
-// into it. Those are the moments the headers are raised.
-class TPanelHeightWatch : public QObject {
+// into it. Those are the moments the headers are raised; a change of height is also when
+// rows come into sight or go out of it.
+class TRowPanelWatch : public QObject {
 public:
-    TPanelHeightWatch(TForm1& form, QWidget* panel) : QObject(panel), FForm(form) {
+    TRowPanelWatch(TForm1& form, QWidget* panel) : QObject(panel), FForm(form), FPanel(panel) {
         panel->installEventFilter(this);
     }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize) {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == FPanel && event->type() == QEvent::Resize) {
             auto* resize = static_cast<QResizeEvent*>(event);
-            if (resize->size().height() != resize->oldSize().height())
+            if (resize->size().height() != resize->oldSize().height()) {
+                ShowRowMembersInView(FPanel);
                 RaiseHeaders(FForm);
+            }
+        } else if (event->type() == QEvent::PolishRequest && watched != FPanel &&
+                   static_cast<QWidget*>(watched)->isHidden()) {
+            return true; // a row member out of sight is polished when it is shown
         }
         return false;
     }
 
 private:
     TForm1& FForm;
+    QWidget* FPanel;
 };
 
-void WatchPanelHeight(TForm1& form, QWidget* panel) {
-    static const char* const watched = "rowHeaderWatch";
-    if (panel->property(watched).toBool())
-        return;
-    panel->setProperty(watched, true);
-    new TPanelHeightWatch(form, panel);
+QObject* WatchRowPanel(TForm1& form, QWidget* panel) {
+    static const char* const watch = "rowPanelWatch";
+    if (auto* existing = panel->property(watch).value<QObject*>())
+        return existing;
+    auto* created = new TRowPanelWatch(form, panel);
+    panel->setProperty(watch, QVariant::fromValue(static_cast<QObject*>(created)));
+    return created;
 }
 
 } // namespace
@@ -235,8 +274,8 @@ void TForm1::ButtonEkle1Click(QObject* Sender) {
         SetPanel1Size(Panel1->width(), Panel1->height() - RowStep);
 
     QWidget* panel = x ? Panel3 : Panel4;
-    WatchPanelHeight(*this, panel);
-    const QRect span = CreateRowMembers(*this, FComponents, side, k,
+    QObject* watch = WatchRowPanel(*this, panel);
+    const QRect span = CreateRowMembers(*this, FComponents, watch, side, k,
                                         [this](QObject* c) { ConnectRowHandlers(c); });
     ++k;
     if (MeetsHeaders(*this, panel, span))
@@ -275,7 +314,7 @@ void TForm1::ApplyColumnToggle(QCheckBox* toggle, const QString& checkFragment,
         else if (qobject_cast<QPushButton*>(c))
             match = !buttonFragment.isEmpty() && name.contains(buttonFragment);
         if (match)
-            static_cast<QWidget*>(c)->setVisible(show);
+            ShowRowMember(static_cast<QWidget*>(c), show);
     }
     AdjustDataEditWidths(toggle);
 }
