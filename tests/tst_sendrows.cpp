@@ -190,7 +190,14 @@ private Q_SLOTS:
     void rowsOutOfSightComeIntoSightWhenThePanelGrows() {
         TWindowFixture w;
         AddRows(*w, w->ButtonEkle1, 30);
-        const TRow high = RowOf(*w, "X", "29");
+        // The rows far out of sight have no widgets yet; a lower one has.
+        QVERIFY(!w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData29")));
+        QVERIFY(w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData0")));
+        w->resize(w->width(), w->height() + 5 * 25);
+        QVERIFY(w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData12")));
+        QVERIFY(w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData12"))->isVisible());
+        w->resize(w->width(), w->height() - 5 * 25);
+        const TRow high = RowOf(*w, "X", "29"); // asked for by name: it gets its widgets
         QVERIFY(high.Data->y() + high.Data->height() < 0);
         QVERIFY(!high.Data->isVisible() && !high.Send->isVisible());
         QVERIFY(RowOf(*w, "X", "0").Data->isVisible());

@@ -319,6 +319,53 @@ private Q_SLOTS:
         SetAnsiCodePage(1254);
     }
 
+    // Rows far out of sight wait for their widgets; what they are given then, and what the
+    // save writes for them untouched, is what the rows would have been as widgets.
+    void rowsOutOfSightKeepTheirStoredState() {
+        QByteArray file = "[Component]\r\n";
+        for (int n = 0; n < 100; ++n)
+            file += "EditXData" + QByteArray::number(n) + "=r" + QByteArray::number(n) + "\r\n";
+        file += "CheckBoxXTimer90=1\r\nEditXTimer90=500\r\n"  // a new interval clears the box
+                "CheckBoxXTimer91=1\r\nEditXTimer91=1000\r\n" // the same keeps it
+                "EditXTimer92=abc\r\n"                        // no whole number: left out
+                "CheckBoxXTimer93=0\r\nEditXTimer93=\r\n"     // empty
+                "CheckBoxXHex94=0\r\nButtonXGonder94=Ad\r\n";
+        TWindowFixture w([&](const QString& dir) {
+            TWindowFixture::WriteFile(dir, QStringLiteral("Data.ini"), file);
+        });
+        QCOMPARE(w->X, 100);
+        QVERIFY(!w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData90")));
+        w->ButtonEkle1Click(w->ButtonEkle1); // row 100, also out of sight
+        QCOMPARE(w->X, 101);
+
+        // Saved without ever being made: as loaded, and the new row as new rows are.
+        const QString dir = w.Dir.path();
+        w->SaveData();
+        const QString saved = ReadText(QDir(dir).filePath(QStringLiteral("Data.ini")));
+        for (const char* entry :
+             {"EditXData90=r90", "CheckBoxXTimer90=0", "EditXTimer90=500", "CheckBoxXTimer91=1",
+              "EditXTimer92=1000", "EditXTimer93=", "CheckBoxXTimer93=0", "CheckBoxXHex94=0",
+              "ButtonXGonder94=Ad", "CheckBoxXHex95=1", "EditXData100=", "CheckBoxXTimer100=0",
+              "EditXTimer100=1000", "CheckBoxXHex100=0", "ButtonXGonder100=Gönder"})
+            QVERIFY2(saved.contains(QStringLiteral("\r\n") + QString::fromUtf8(entry) + "\r\n"),
+                     entry);
+
+        // Made on demand, with the same state.
+        QCOMPARE(Text(*w, "EditXData90"), QStringLiteral("r90"));
+        QVERIFY(!Checked(*w, "CheckBoxXTimer90"));
+        QCOMPARE(w->Find<QTimer>(QStringLiteral("TimerX90"))->interval(), 500);
+        QVERIFY(Checked(*w, "CheckBoxXTimer91"));
+        QCOMPARE(Text(*w, "EditXTimer92"), QStringLiteral("1000"));
+        QCOMPARE(Text(*w, "EditXTimer93"), QString());
+        QVERIFY(!Checked(*w, "CheckBoxXHex94"));
+        QCOMPARE(Caption(*w, "ButtonXGonder94"), QStringLiteral("Ad"));
+        QCOMPARE(w->Find<QPushButton>(QStringLiteral("ButtonXGonder94"))->toolTip(),
+                 QStringLiteral("Ad"));
+        QCOMPARE(Caption(*w, "ButtonXGonder100"), QStringLiteral("Gönder"));
+        QVERIFY(NoRowTimerRuns(*w));
+        QVERIFY(w.Dialogs.Errors.isEmpty());
+    }
+
     void handEditedSettingsIni() {
         const QByteArray file =
             "[GENEL]\r\nFontSize=$0C\r\nBaudrate=abc\r\nParity=nOnE\r\n"

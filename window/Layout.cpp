@@ -35,6 +35,11 @@ void TForm1::Own(QObject* component) {
     FComponents.push_back(component);
 }
 
+const std::vector<QObject*>& TForm1::Components() const {
+    const_cast<TForm1*>(this)->MakeAllRows();
+    return FComponents;
+}
+
 // Through an index of the names, kept up with the list as it grows (components are only
 // ever added): handlers look rows up by name, and a walk of the list made every lookup cost
 // as much as the rows there are.
@@ -49,7 +54,12 @@ QObject* TForm1::FindComponent(const QString& name) const {
         if (!FNameIndex.contains(key))
             FNameIndex.insert(key, c);
     }
-    return FNameIndex.value(name.toCaseFolded(), nullptr);
+    if (QObject* found = FNameIndex.value(name.toCaseFolded(), nullptr))
+        return found;
+    // A row that exists but waits for its widgets gets them now (see LazyRows.h).
+    if (const_cast<TForm1*>(this)->MakeRowNamed(name))
+        return FindComponent(name);
+    return nullptr;
 }
 
 namespace {

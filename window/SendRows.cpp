@@ -138,29 +138,33 @@ TRowSide RowSide(const TForm1& f, bool x) {
 // template a row step per row higher (the edit fields 2, the check boxes 4 pixels lower).
 // wire connects a member to its handlers. The span of the row in its panel.
 QRect CreateRowMembers(TForm1& form, std::vector<QObject*>& order, QObject* watch,
-                       const TRowSide& side, int k, const std::function<void(QObject*)>& wire) {
+                       const TRowSide& side, int k, const TLazyRow& values,
+                       const std::function<void(QObject*)>& wire) {
     const int lift = RowStep * (k + 1);
     const QString n = QString::number(k);
     auto name = [&](const char* base) { return RowMemberName(base, side.Letter, n); };
 
     auto* data = NewRowMember<QLineEdit>(order, watch, side.Data, name("Edit%1Data"), lift - 2);
     data->setAlignment(Qt::AlignRight);
+    data->setText(values.Data); // values go in before the handlers: making a row is no change
     wire(data);
 
     auto* timerBox =
         NewRowMember<QCheckBox>(order, watch, side.TimerBox, name("CheckBox%1Timer"), lift - 4);
     timerBox->setText(QStringLiteral("Timer"));
+    timerBox->setChecked(values.TimerChecked);
     ShowRowMember(timerBox, side.TimerColumn->isChecked());
     wire(timerBox);
 
     auto* interval =
         NewRowMember<QLineEdit>(order, watch, side.Interval, name("Edit%1Timer"), lift - 2);
-    interval->setText(QStringLiteral("1000")); // before the handler: creating is no change
+    interval->setText(values.Interval);
     ShowRowMember(interval, side.TimerColumn->isChecked());
     wire(interval);
 
     auto* hexBox = NewRowMember<QCheckBox>(order, watch, side.Hex, name("CheckBox%1Hex"), lift - 4);
     hexBox->setText(QStringLiteral("Hex"));
+    hexBox->setChecked(values.Hex);
     ShowRowMember(hexBox, side.HexColumn->isChecked());
 
     auto* crlf = NewRowMember<QPushButton>(order, watch, side.Crlf, name("Button%1CRLF"), lift);
@@ -174,14 +178,14 @@ QRect CreateRowMembers(TForm1& form, std::vector<QObject*>& order, QObject* watc
     wire(csum);
 
     auto* send = NewRowMember<QPushButton>(order, watch, side.Send, name("Button%1Gonder"), lift);
-    send->setText(QStringLiteral("Gönder"));
-    send->setToolTip(QString());
+    send->setText(values.Caption);
+    send->setToolTip(values.Hint);
     wire(send);
 
     auto* timer = new QTimer(&form);
     timer->setObjectName(name("Timer%1"));
     timer->setTimerType(Qt::PreciseTimer); // a 10 ms row sends 100 times a second
-    timer->setInterval(1000);
+    timer->setInterval(values.TimerInterval);
     order.push_back(timer);
     wire(timer);
 
@@ -236,6 +240,7 @@ public:
         if (watched == FPanel && event->type() == QEvent::Resize) {
             auto* resize = static_cast<QResizeEvent*>(event);
             if (resize->size().height() != resize->oldSize().height()) {
+                FForm.MakeRowsInSight(FPanel);
                 ShowRowMembersInView(FPanel);
                 RaiseHeaders(FForm);
             }
@@ -273,13 +278,84 @@ void TForm1::ButtonEkle1Click(QObject* Sender) {
         Panel1->height() > 50)
         SetPanel1Size(Panel1->width(), Panel1->height() - RowStep);
 
+    // Rows after one that waits for its widgets wait too: widgets are made in index order.
+    std::deque<TLazyRow>& lazy = LazyRowsOf(x);
+    TLazyRow fresh;
+    fresh.Index = k;
+    if (lazy.empty() && RowInSight(x, k))
+        MakeRow(x, k, fresh);
+    else
+        lazy.push_back(fresh);
+    ++k;
+}
+
+void TForm1::MakeRow(bool x, int index, const TLazyRow& values) {
     QWidget* panel = x ? Panel3 : Panel4;
     QObject* watch = WatchRowPanel(*this, panel);
-    const QRect span = CreateRowMembers(*this, FComponents, watch, side, k,
+    const QRect span = CreateRowMembers(*this, FComponents, watch, RowSide(*this, x), index, values,
                                         [this](QObject* c) { ConnectRowHandlers(c); });
-    ++k;
     if (MeetsHeaders(*this, panel, span))
         RaiseHeaders(*this);
+}
+
+// Whether row index of a side would lie, at least in part, within its panel's height.
+bool TForm1::RowInSight(bool x, int index) const {
+    const QWidget* send = x ? ButtonXGonder : ButtonYGonder;
+    return AnchoredGeometry(send).bottom() - RowStep * (index + 1) >= 0;
+}
+
+bool TForm1::MakeLazyRows(bool x, int upToIndex) {
+    std::deque<TLazyRow>& lazy = LazyRowsOf(x);
+    bool made = false;
+    while (!lazy.empty() && lazy.front().Index <= upToIndex) {
+        const TLazyRow values = lazy.front();
+        lazy.pop_front();
+        MakeRow(x, values.Index, values);
+        made = true;
+    }
+    return made;
+}
+
+void TForm1::MakeRowsInSight(QWidget* panel) {
+    const bool x = panel == Panel3;
+    std::deque<TLazyRow>& lazy = LazyRowsOf(x);
+    while (!lazy.empty() && RowInSight(x, lazy.front().Index))
+        MakeLazyRows(x, lazy.front().Index);
+}
+
+void TForm1::MakeAllRows() {
+    for (const bool x : {true, false})
+        if (!LazyRowsOf(x).empty())
+            MakeLazyRows(x, LazyRowsOf(x).back().Index);
+}
+
+namespace {
+
+// The bases of a row's members, with the side's letter at %1.
+constexpr const char* RowMemberBases[] = {"Edit%1Data",     "CheckBox%1Timer", "Edit%1Timer",
+                                          "CheckBox%1Hex",  "Button%1CRLF",    "Button%1CSUM",
+                                          "Button%1Gonder", "Timer%1"};
+
+} // namespace
+
+bool TForm1::MakeRowNamed(const QString& name) {
+    for (const bool x : {true, false}) {
+        if (LazyRowsOf(x).empty())
+            continue;
+        for (const char* base : RowMemberBases) {
+            const QString prefix = QString::fromLatin1(base).arg(QChar(x ? u'X' : u'Y'));
+            if (!name.startsWith(prefix, Qt::CaseInsensitive))
+                continue;
+            const QStringView digits = QStringView(name).mid(prefix.size());
+            bool number = !digits.isEmpty();
+            for (QChar c : digits)
+                number = number && c.isDigit();
+            const int index = number ? digits.toInt(&number) : -1;
+            if (number && MakeLazyRows(x, index))
+                return true;
+        }
+    }
+    return false;
 }
 
 // Each new widget waits to be polished, and a polished button on a shown panel asks the

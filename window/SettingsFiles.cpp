@@ -66,11 +66,15 @@ TStoredKind StoredKind(const QObject* c) {
 
 // An interval field takes only a whole number of milliseconds (or nothing); any other stored
 // text would stop the load with a conversion error, so it is left out.
-bool AcceptableStoredText(const QLineEdit* edit, const QString& value) {
-    if (!edit->objectName().contains(QStringLiteral("Timer")) || value.isEmpty())
+bool AcceptableStoredText(const QString& value, bool intervalField) {
+    if (!intervalField || value.isEmpty())
         return true;
     std::optional<int> ms = TryStrToInt(value);
     return ms && *ms >= 0;
+}
+
+bool AcceptableStoredText(const QLineEdit* edit, const QString& value) {
+    return AcceptableStoredText(value, edit->objectName().contains(QStringLiteral("Timer")));
 }
 
 struct TToggleKey {
@@ -220,6 +224,7 @@ void TForm1::SaveData() {
     TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Data.ini")));
     for (const QObject* c : FComponents)
         WriteStoredValue(ini, c);
+    SaveLazyRows(ini);
     ini.WriteString(Durum, QStringLiteral("CheckBoxAlmaHexString"),
                     Flag(CheckBoxAlmaHexString->isChecked()));
     for (const TToggleKey& t : ColumnToggles)
@@ -247,6 +252,48 @@ void TForm1::LoadData() {
     FTag = 1;
 }
 
+// The stored values of rows that wait for their widgets, ending as they would in widgets:
+// their members take their values in the order data field, Timer box, interval field, Hex
+// box, send button, and an interval that changes clears the Timer box.
+void TForm1::LoadLazyRows(const TIniFile& ini) {
+    for (const bool x : {true, false}) {
+        const QChar side = x ? u'X' : u'Y';
+        for (TLazyRow& row : LazyRowsOf(x)) {
+            const QString n = QString::number(row.Index);
+            auto key = [&](const char* base) { return QString::fromLatin1(base).arg(side) + n; };
+            row.Data = ini.ReadString(Component, key("Edit%1Data"), QString());
+            row.TimerChecked =
+                ini.ReadString(Component, key("CheckBox%1Timer"), Flag(true)) == Flag(true);
+            const QString interval = ini.ReadString(Component, key("Edit%1Timer"), QString());
+            if (AcceptableStoredText(interval, true) && interval != row.Interval) {
+                row.Interval = interval;
+                if (!interval.isEmpty()) {
+                    row.TimerInterval = StrToInt(interval);
+                    row.TimerChecked = false;
+                }
+            }
+            row.Hex = ini.ReadString(Component, key("CheckBox%1Hex"), Flag(true)) == Flag(true);
+            row.Caption = ini.ReadString(Component, key("Button%1Gonder"), row.Caption);
+            row.Hint = row.Caption;
+        }
+    }
+}
+
+void TForm1::SaveLazyRows(TIniFile& ini) const {
+    for (const bool x : {true, false}) {
+        const QChar side = x ? u'X' : u'Y';
+        for (const TLazyRow& row : x ? FLazyRows.X : FLazyRows.Y) {
+            const QString n = QString::number(row.Index);
+            auto key = [&](const char* base) { return QString::fromLatin1(base).arg(side) + n; };
+            ini.WriteString(Component, key("Edit%1Data"), row.Data);
+            ini.WriteString(Component, key("CheckBox%1Timer"), Flag(row.TimerChecked));
+            ini.WriteString(Component, key("Edit%1Timer"), row.Interval);
+            ini.WriteString(Component, key("CheckBox%1Hex"), Flag(row.Hex));
+            ini.WriteString(Component, key("Button%1Gonder"), row.Caption);
+        }
+    }
+}
+
 // Thousands of stored rows are made and filled on hidden panels: there a changed caption does
 // not ask the panel to lay out again, which on a shown panel costs a look through every event
 // still waiting (see AddRows).
@@ -264,6 +311,7 @@ void TForm1::LoadRows(const TIniFile& ini) {
     // controls' reactions to one another end.
     for (QObject* c : std::vector<QObject*>(FComponents))
         ApplyStoredValue(ini, c);
+    LoadLazyRows(ini);
     // After [Component], so the [Durum] entries of the toggles stored twice decide.
     for (const TToggleKey& t : ColumnToggles)
         (this->*t.box)
