@@ -1,11 +1,11 @@
 // Where typed data goes: the fixed send line to the serial port or the UDP endpoint, and a
 // send row to every transport that is switched on, in a fixed order.
 
-#include "log/LogView.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "serial/ComPort.h"
 #include "window/HexText.h"
+#include "log/LogView.h"
 #include "window/RowNames.h"
 #include "window/Unit1.h"
 

@@ -1,10 +1,10 @@
 // The window's controls as designed: names, kinds, captions, places, anchors, fonts and
 // states, created in the window's component order.
 
-#include "log/LogView.h"
-#include "net/NetComponents.h"
 #include "platform/Anchors.h"
 #include "window/Controls.h"
+#include "log/LogView.h"
+#include "net/NetComponents.h"
 #include "window/Unit1.h"
 
 #include <QAction>

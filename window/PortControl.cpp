@@ -1,12 +1,12 @@
 // Opening and closing the chosen port, clearing the log, and the panel layout actions.
 
-#include "log/LogView.h"
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "serial/ComPort.h"
 #include "window/Controls.h"
+#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QComboBox>

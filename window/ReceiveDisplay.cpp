@@ -1,9 +1,9 @@
 // The receive log: every chunk that arrives, as text or hex pairs, on a new line or
 // appended, with the response time of the last timed send before the first reply.
 
-#include "log/LogView.h"
 #include "platform/CodePage.h"
 #include "window/HexText.h"
+#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>

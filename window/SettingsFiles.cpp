@@ -1,11 +1,11 @@
 // Settings.ini (line settings, checksum options, address, port, log font) and Data.ini (send
 // rows, column toggles, display choice, window geometry), both beside the executable.
 
-#include "log/LogView.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
 #include "platform/IniFile.h"
 #include "window/Controls.h"
+#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>

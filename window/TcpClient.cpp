@@ -1,10 +1,10 @@
 // "Tcp Client", an event-driven connection that shows whatever the server sends, and
 // "idtcp", a blocking client that writes a line and waits briefly for one back.
 
+#include "platform/Dialogs.h"
 #include "log/LogView.h"
 #include "net/NetComponents.h"
 #include "net/NetErrors.h"
-#include "platform/Dialogs.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>

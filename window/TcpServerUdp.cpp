@@ -1,9 +1,9 @@
 // "Tcp Server ", which shows what any connected peer sends and writes rows to the newest
 // peer, and the UDP endpoint that "Port Ac" opens when "Udp" is chosen.
 
+#include "platform/Dialogs.h"
 #include "log/LogView.h"
 #include "net/NetComponents.h"
-#include "platform/Dialogs.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>

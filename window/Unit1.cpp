@@ -4,9 +4,9 @@
 #include "window/Unit1.h"
 
 #include "hid/HID_Intf.h"
-#include "log/LogView.h"
 #include "serial/ComPort.h"
 #include "window/Controls.h"
+#include "log/LogView.h"
 #include "window/Wiring.h"
 
 #include <QCloseEvent>

@@ -2,11 +2,11 @@
 // library, sending text to it in 64-byte reports, and showing its input reports in the log.
 
 #include "hid/HID_Intf.h"
-#include "log/LogView.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
 #include "window/Controls.h"
+#include "log/LogView.h"
 #include "window/Unit1.h"
 
 #include <QCoreApplication>
