@@ -12,7 +12,6 @@
 #include "window/Wiring.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -358,21 +357,9 @@ bool TForm1::MakeRowNamed(const QString& name) {
     return false;
 }
 
-// Each new widget waits to be polished, and a polished button on a shown panel asks the
-// panel to lay out again; Qt looks through every event still waiting before it posts that
-// request, so thousands of rows made in one go would cost the square of their count. The
-// rows are made on the hidden panel and polished there, where they ask nothing.
 void TForm1::AddRows(QPushButton* ekle, int count) {
-    if (count <= 0)
-        return;
-    QWidget* panel = ekle->parentWidget();
-    const bool shown = panel->isVisible();
-    panel->hide();
     for (int i = 0; i < count; ++i)
         ButtonEkle1Click(ekle);
-    QCoreApplication::sendPostedEvents();
-    if (shown)
-        panel->show();
 }
 
 // ---- columns ----

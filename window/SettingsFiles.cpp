@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -294,19 +293,9 @@ void TForm1::SaveLazyRows(TIniFile& ini) const {
     }
 }
 
-// Thousands of stored rows are made and filled on hidden panels: there a changed caption does
-// not ask the panel to lay out again, which on a shown panel costs a look through every event
-// still waiting (see AddRows).
 void TForm1::LoadRows(const TIniFile& ini) {
-    const int xRows = StoredRowCount(ini, QStringLiteral("EditXData"));
-    const int yRows = StoredRowCount(ini, QStringLiteral("EditYData"));
-    const bool hideMeanwhile = Panel3->isVisible() && xRows + yRows > 0;
-    if (hideMeanwhile) {
-        Panel3->hide();
-        Panel4->hide();
-    }
-    AddRows(ButtonEkle1, xRows);
-    AddRows(ButtonEkle2, yRows);
+    AddRows(ButtonEkle1, StoredRowCount(ini, QStringLiteral("EditXData")));
+    AddRows(ButtonEkle2, StoredRowCount(ini, QStringLiteral("EditYData")));
     // In component order, which now holds the re-created rows: the order decides how the
     // controls' reactions to one another end.
     for (QObject* c : std::vector<QObject*>(FComponents))
@@ -317,11 +306,6 @@ void TForm1::LoadRows(const TIniFile& ini) {
         (this->*t.box)
             ->setChecked(ini.ReadString(Durum, QString::fromLatin1(t.key), Flag(true)) ==
                          Flag(true));
-    if (hideMeanwhile) {
-        QCoreApplication::sendPostedEvents();
-        Panel3->show();
-        Panel4->show();
-    }
 }
 
 void TForm1::LoadPanelAndLineEnd(const TIniFile& ini) {
