@@ -1,23 +1,35 @@
-// A send row on its timer at 10 ms, through the real window and its serial port, with a pty
-// as the device. Prints the sends per second, the spread of the intervals as the device sees
-// them (arrival of each whole frame) and as the window's timer ticks, and whether every frame
-// arrived whole.
+// Send rows through the real window, two benchmarks:
 //
-//   bench_rows [seconds [interval-ms]]   (default 10 and 10)
+//   bench_rows timer [seconds [interval-ms]]   (default 10 and 10; also: bench_rows 10 10)
+//   bench_rows load [rows...]                  (default 1000 10000 100000)
+//   bench_rows                                 both, with their defaults
 //
+// timer: a send row on its timer, through the window's serial port, with a pty as the device.
+// Prints the sends per second, the spread of the intervals as the device sees them (arrival
+// of each whole frame) and as the window's timer ticks, and whether every frame arrived whole.
 // Two runs: a quiet device, and one that echoes every frame back, so the receive log is busy
 // between the ticks. Goal: 100 +- 1 sends/s at 10 ms, p99 interval under 12 ms, every frame
 // whole.
+//
+// load: a Data.ini with that many rows on Panel3, each in a process of its own (memory does
+// not go back): the time from making the window to its first paint, the memory it then holds
+// and its peak, then the cost of adding one more row by hand and of saving. Goal: 10,000 rows
+// shown in under 2 s and under 400 MB; a row added by hand costs the same whatever the count.
+// The window wears the program's own style, as it does for the user: every widget pays for
+// it when it is polished. TELYOLU_BENCH_PLAIN=1 leaves it out, to tell the two costs apart.
 
-#include "platform/Dialogs.h"
+#include "app/Style.h"
 #include "log/LogView.h"
+#include "platform/Dialogs.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,9 +38,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <pty.h>
+#include <string>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -233,14 +248,106 @@ bool RunOnce(bool echo, int seconds, int intervalMs) {
     return ok;
 }
 
-} // namespace
+// ---- load ----
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    const int intervalMs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+// Memory of this process in MB: what it holds now, and the most it held.
+std::pair<double, double> MemoryMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    double rss = 0, peak = 0;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() < 2)
+                continue;
+            if (parts[0] == "VmRSS:")
+                rss = parts[1].toDouble() / 1024.0;
+            else if (parts[0] == "VmHWM:")
+                peak = parts[1].toDouble() / 1024.0;
+        }
+    return {rss, peak};
+}
+
+// A Data.ini as the window writes it, with rows on Panel3.
+void WriteDataIni(const QString& dir, int rows) {
+    QByteArray text = "[Component]\r\n";
+    for (int n = 0; n < rows; ++n) {
+        const QByteArray i = QByteArray::number(n);
+        text += "EditXData" + i + "=AT+ROW" + i + "\r\n";
+        text += "CheckBoxXTimer" + i + "=0\r\n";
+        text += "EditXTimer" + i + "=" + QByteArray::number(500 + n % 7) + "\r\n";
+        text += "CheckBoxXHex" + i + "=" + QByteArray(n % 2 ? "1" : "0") + "\r\n";
+        text += "ButtonXGonder" + i + "=Satır " + i + "\r\n";
+    }
+    text += "[Durum]\r\nformWidth=840\r\nformHeight=640\r\nformLeft=20\r\nformTop=20\r\n";
+    QFile file(QDir(dir).filePath(QStringLiteral("Data.ini")));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+}
+
+// One count, in this process: one line of figures.
+int LoadOnce(int rows) {
+    QTemporaryDir dir;
+    TQuietDialogs dialogs;
+    SetDialogs(&dialogs);
+    WriteDataIni(dir.path(), rows);
+    const auto before = MemoryMb();
+    QElapsedTimer start;
+    start.start();
+    auto form = std::make_unique<TForm1>(dir.path());
+    form->show();
+    QApplication::processEvents(); // the first showing loads Data.ini and paints
+    const double startMs = double(start.nsecsElapsed()) / 1e6;
+    const auto shown = MemoryMb();
+    const bool all = form->X == rows;
+
+    // A row by hand: the click, then what the window does before the user sees it (polish,
+    // layout and the repaint, which Qt's painting pays for every child of the panel).
+    constexpr int added = 20;
+    double addUs = 0, shownUs = 0;
+    for (int i = 0; i < added; ++i) {
+        QElapsedTimer add;
+        add.start();
+        form->ButtonEkle1Click(form->ButtonEkle1);
+        addUs += double(add.nsecsElapsed()) / 1e3 / added;
+        add.restart();
+        QApplication::processEvents();
+        shownUs += double(add.nsecsElapsed()) / 1e3 / added;
+    }
+
+    QElapsedTimer save;
+    save.start();
+    form->SaveData();
+    const double saveMs = double(save.nsecsElapsed()) / 1e6;
+    form.reset();
+    std::printf("%8d %10.0f %10.0f %10.0f %10.1f %10.1f %10.0f %6s %8.2f\n", rows, startMs,
+                shown.first - before.first, shown.second, addUs, shownUs, saveMs,
+                all ? "yes" : "NO", startMs / 2000.0);
+    for (const QString& text : dialogs.Shown)
+        std::printf("  shown: %s\n", qPrintable(text));
+    SetDialogs(nullptr);
+    return all ? 0 : 1;
+}
+
+// Each count in a fresh process; one that takes longer than the limit is stopped.
+void LoadCounts(const char* self, const std::vector<int>& counts) {
+    constexpr int limitSeconds = 120;
+    std::printf("Data.ini rows on Panel3, %s; goal for 10000: under 2000 ms and 400 MB\n",
+                qEnvironmentVariableIntValue("TELYOLU_BENCH_PLAIN") ? "without the style"
+                                                                    : "in the program's style");
+    std::printf("%8s %10s %10s %10s %10s %10s %10s %6s %8s\n", "rows", "start ms", "held MB",
+                "peak MB", "add us", "+shown us", "save ms", "all", "/2s");
+    std::fflush(stdout);
+    for (int rows : counts) {
+        const QByteArray command = "timeout " + QByteArray::number(limitSeconds) + " '" +
+                                   QByteArray(self) + "' load-one " + QByteArray::number(rows);
+        const int status = std::system(command.constData());
+        if (status != 0)
+            std::printf("%8d did not finish within %d s (status %d)\n", rows, limitSeconds, status);
+        std::fflush(stdout);
+    }
+}
+
+void Timer(int seconds, int intervalMs) {
     std::printf("row timer at %d ms for %d s, frame of %lld bytes; goal %.0f +- 1 sends/s, "
                 "p99 under %.0f ms, every frame whole\n",
                 intervalMs, seconds, qlonglong(Frame.size()), 1000.0 / intervalMs,
@@ -251,5 +358,39 @@ int main(int argc, char** argv) {
     RunOnce(false, seconds, intervalMs);
     std::printf("device echoing every frame (receive log busy):\n");
     RunOnce(true, seconds, intervalMs);
+}
+
+int Number(const char* text, int fallback) {
+    return text ? std::max(1, std::atoi(text)) : fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIntValue("TELYOLU_BENCH_PLAIN") == 0)
+        ApplyStyle(app);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "load-one")
+        return LoadOnce(Number(argc > 2 ? argv[2] : nullptr, 1000));
+    if (mode == "load") {
+        std::vector<int> counts;
+        for (int i = 2; i < argc; ++i)
+            counts.push_back(Number(argv[i], 1000));
+        if (counts.empty())
+            counts = {1000, 10000, 100000};
+        LoadCounts(argv[0], counts);
+        return 0;
+    }
+    if (mode.empty()) {
+        LoadCounts(argv[0], {1000, 10000, 100000});
+        Timer(10, 10);
+        return 0;
+    }
+    const int first = mode == "timer" ? 2 : 1;
+    Timer(Number(argc > first ? argv[first] : nullptr, 10),
+          Number(argc > first + 1 ? argv[first + 1] : nullptr, 10));
     return 0;
 }

@@ -63,6 +63,11 @@ void USBsetEventHandler(TUSBEventCallBack handler);
 // user lacks the rights to the device node), 0 after a successful one.
 int HIDlastOpenError(void);
 
+// Input reports that came faster than the window took them and found no room were dropped;
+// called on the user-interface thread after the reports delivered with them.
+typedef void (*THIDDropCallBack)(uint32_t count);
+void HIDsetDropHandler(THIDDropCallBack handler);
+
 #ifdef __cplusplus
 }
 #endif

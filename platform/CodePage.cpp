@@ -154,6 +154,12 @@ const TCodePage& AnsiCodePage() {
     return *page;
 }
 
-void SetAnsiCodePage(int number) {
-    CurrentPage.store(&CachedPage(number), std::memory_order_release);
+bool IsAnsiCodePage(int number) {
+    return number == 874 || (number >= 1250 && number <= 1258);
+}
+
+bool SetAnsiCodePage(int number) {
+    const bool accepted = IsAnsiCodePage(number);
+    CurrentPage.store(&CachedPage(accepted ? number : DefaultPage), std::memory_order_release);
+    return accepted;
 }

@@ -45,6 +45,11 @@ private:
     QByteArray FHasByte;
 };
 
+// The Windows single-byte ANSI pages: 874 and 1250 to 1258. Other pages that iconv knows
+// (857, 864, the EBCDIC pages, ...) do not give every byte back as it came.
+bool IsAnsiCodePage(int number);
+
 // The page in use by the whole program (1254 until SetAnsiCodePage chooses another).
 const TCodePage& AnsiCodePage();
-void SetAnsiCodePage(int number);
+// Chooses an ANSI page; any other number chooses 1254 and gives false.
+bool SetAnsiCodePage(int number);

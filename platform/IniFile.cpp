@@ -8,7 +8,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,6 +163,57 @@ qsizetype DecodeEscape(QStringView body, qsizetype i, QString& out) {
     }
 }
 
+QString SystemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString TooLarge() {
+    return QStringLiteral("dosya %1 MiB'tan büyük").arg(TIniFile::MaxFileSize >> 20);
+}
+
+// Everything up to the end; the file may grow while it is read, never past the limit.
+QString ReadToEnd(int fd, QByteArray& bytes) {
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return SystemError(errno);
+        if (n == 0)
+            return {};
+        if (bytes.size() + n > TIniFile::MaxFileSize)
+            return TooLarge();
+        bytes.append(chunk, n);
+    }
+}
+
+// Reads the whole file when it is a regular file of a sane size; the reason when not. A FIFO
+// would block the start for ever and a device (a link to /dev/zero) never end, so neither is
+// read: the descriptor is opened without blocking and looked at before anything is read.
+QString ReadRegularFile(const QString& fileName, QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(fileName).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return SystemError(errno);
+    struct stat info {};
+    QString reason;
+    if (fstat(fd, &info) != 0)
+        reason = SystemError(errno);
+    else if (!S_ISREG(info.st_mode))
+        reason = QStringLiteral("düzenli bir dosya değil");
+    else if (info.st_size > TIniFile::MaxFileSize)
+        reason = TooLarge();
+    else {
+        bytes.reserve(qsizetype(info.st_size));
+        reason = ReadToEnd(fd, bytes);
+    }
+    ::close(fd);
+    if (!reason.isEmpty())
+        bytes.clear();
+    return reason;
+}
+
 QString WriteFailure(const QString& fileName, const QString& reason) {
     return QStringLiteral("Dosya yazılamadı: %1 (%2)").arg(fileName, reason);
 }
@@ -203,17 +259,10 @@ void TIniFile::Load() {
     FExisted = QFileInfo::exists(FFileName);
     if (!FExisted)
         return;
-    QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        FReadError = file.errorString();
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        FReadError = file.errorString();
-        return;
-    }
-    Parse(DecodeFileText(bytes));
+    QByteArray bytes;
+    FReadError = ReadRegularFile(FFileName, bytes);
+    if (FReadError.isEmpty())
+        Parse(DecodeFileText(bytes));
 }
 
 void TIniFile::Parse(const QString& text) {

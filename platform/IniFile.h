@@ -36,7 +36,10 @@
 // original platform, which kept such text as it was.
 //
 // The file is read when the object is made; UpdateFile writes it whole to a temporary file
-// and renames it over the old one, so a failed save leaves the old file intact.
+// and renames it over the old one, so a failed save leaves the old file intact. Only a
+// regular file of at most MaxFileSize bytes is read; anything else in its place (a FIFO, a
+// device, a folder, a larger file) reads as a file without entries and is not overwritten:
+// a save reports it as unreadable.
 
 #include <QHash>
 #include <QString>
@@ -46,6 +49,9 @@
 class TIniFile {
 public:
     explicit TIniFile(const QString& fileName);
+
+    // Far above any real Settings.ini or Data.ini.
+    static constexpr qint64 MaxFileSize = qint64(256) << 20;
 
     const QString& FileName() const { return FFileName; }
     bool FileExists() const { return FExisted; }

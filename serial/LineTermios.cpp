@@ -33,6 +33,32 @@ void MakeRaw(termios2& tio) {
     tio.c_cc[VTIME] = 0;
 }
 
+// The rates that have a code of their own. Other programs reading the port (stty,
+// cfgetospeed) understand only these codes; BOTHER reads there as no rate at all.
+struct TBaudCode {
+    uint32_t Rate;
+    tcflag_t Code;
+};
+
+constexpr TBaudCode BaudCodes[] = {
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
+};
+
+// The rate's own code, or BOTHER, which takes the rate as a number.
+tcflag_t BaudCode(uint32_t rate) {
+    for (const TBaudCode& b : BaudCodes)
+        if (b.Rate == rate)
+            return b.Code;
+    return BOTHER;
+}
+
 tcflag_t SizeFlag(uint8_t dataBits) {
     switch (dataBits) {
     case 5:
@@ -68,8 +94,8 @@ void SetFraming(termios2& tio, const TLineSettings& settings) {
     // With 5 data bits a UART sends 1.5 stop bits where it would send 2.
     if (settings.StopBits != sbONE)
         tio.c_cflag |= CSTOPB;
-    // BOTHER takes the rate as a number; the input rate follows the output rate.
-    tio.c_cflag |= BOTHER;
+    // The input rate follows the output rate (no input code of its own).
+    tio.c_cflag |= BaudCode(settings.Baud);
     tio.c_ispeed = settings.Baud;
     tio.c_ospeed = settings.Baud;
 }

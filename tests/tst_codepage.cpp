@@ -16,6 +16,8 @@ private slots:
     void page1252();
     void unknownPageFallsBackTo1254_data();
     void unknownPageFallsBackTo1254();
+    void onlyAnsiPagesForTheProgram_data();
+    void onlyAnsiPagesForTheProgram();
     void programWidePage();
 };
 
@@ -43,9 +45,8 @@ void TestCodePage::turkishLetters() {
 
 void TestCodePage::everyByteRoundTrips_data() {
     QTest::addColumn<int>("number");
-    QTest::newRow("1254") << 1254;
-    QTest::newRow("1252") << 1252;
-    QTest::newRow("1255, a page with combining letters") << 1255;
+    for (int number : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258})
+        QTest::newRow(qPrintable(QString::number(number))) << number;
 }
 
 void TestCodePage::everyByteRoundTrips() {
@@ -94,6 +95,35 @@ void TestCodePage::unknownPageFallsBackTo1254() {
     QCOMPARE(page.Number(), 1254);
     QCOMPARE(page.ToChar(0xFE), QChar(u'ş'));
     QCOMPARE(page.ToChar(0x81), QChar(0x81));
+}
+
+// Pages iconv knows but that lose bytes on the way bytes -> text -> bytes (under 857 a hex
+// "E7" went out as 87) are not taken for the program.
+void TestCodePage::onlyAnsiPagesForTheProgram_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("used");
+    QTest::newRow("874") << 874 << 874;
+    QTest::newRow("1250") << 1250 << 1250;
+    QTest::newRow("1258") << 1258 << 1258;
+    QTest::newRow("857, DOS Turkish") << 857 << 1254;
+    QTest::newRow("864") << 864 << 1254;
+    QTest::newRow("875, EBCDIC") << 875 << 1254;
+    QTest::newRow("1046") << 1046 << 1254;
+    QTest::newRow("1249") << 1249 << 1254;
+    QTest::newRow("1259") << 1259 << 1254;
+    QTest::newRow("1388") << 1388 << 1254;
+    QTest::newRow("65001") << 65001 << 1254;
+    QTest::newRow("0") << 0 << 1254;
+    QTest::newRow("negative") << -1252 << 1254;
+}
+
+void TestCodePage::onlyAnsiPagesForTheProgram() {
+    QFETCH(int, number);
+    QFETCH(int, used);
+    QCOMPARE(SetAnsiCodePage(number), number == used);
+    QCOMPARE(AnsiCodePage().Number(), used);
+    QCOMPARE(AnsiCodePage().FromUnicode(AnsiCodePage().ToUnicode("\xE7")), QByteArray("\xE7"));
+    SetAnsiCodePage(1254);
 }
 
 void TestCodePage::programWidePage() {

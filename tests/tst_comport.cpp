@@ -200,15 +200,24 @@ void TestComPort::lineSettings_data() {
     QTest::addColumn<TParity>("parity");
     QTest::addColumn<TStopBit>("stopBits");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("115200 8N1") << 115200u << 8 << ptNONE << sbONE << true;
+    // What another program (stty) reads as the rate: the standard code, or the custom code.
+    QTest::addColumn<speed_t>("seenByOthers");
+    QTest::newRow("115200 8N1") << 115200u << 8 << ptNONE << sbONE << true << speed_t(B115200);
+    QTest::newRow("1200, the smallest on the list")
+        << 1200u << 8 << ptNONE << sbONE << true << speed_t(B1200);
+    QTest::newRow("4000000, the largest code")
+        << 4000000u << 8 << ptNONE << sbONE << true << speed_t(B4000000);
     QTest::newRow("rate without a constant, 2 stop bits")
-        << 250000u << 8 << ptNONE << snTWO << true;
+        << 250000u << 8 << ptNONE << snTWO << true << speed_t(CBAUDEX);
     // A pty is always 8 bits without parity, as some drivers are: the read-back finds out.
-    QTest::newRow("parity the driver refuses") << 115200u << 8 << ptEVEN << sbONE << false;
-    QTest::newRow("7 bits the driver refuses") << 115200u << 7 << ptNONE << sbONE << false;
+    QTest::newRow("parity the driver refuses")
+        << 115200u << 8 << ptEVEN << sbONE << false << speed_t(0);
+    QTest::newRow("7 bits the driver refuses")
+        << 115200u << 7 << ptNONE << sbONE << false << speed_t(0);
     // Combinations no UART does are not even tried.
-    QTest::newRow("8 bits with 1.5 stop bits") << 115200u << 8 << ptNONE << sbONE5 << false;
-    QTest::newRow("rate 0") << 0u << 8 << ptNONE << sbONE << false;
+    QTest::newRow("8 bits with 1.5 stop bits")
+        << 115200u << 8 << ptNONE << sbONE5 << false << speed_t(0);
+    QTest::newRow("rate 0") << 0u << 8 << ptNONE << sbONE << false << speed_t(0);
 }
 
 // What cannot be set leaves the port as the opening left it; on a pty, which refuses the
@@ -233,6 +242,13 @@ void TestComPort::lineSettings() {
     const TLineSettings wanted{baud, uint8_t(dataBits), parity, stopBits};
     QVERIFY(*settings == (taken ? wanted : *before));
     QVERIFY(IsRawMode(view.Fd()));
+    if (taken) {
+        QFETCH(speed_t, seenByOthers);
+        termios tio{};
+        QCOMPARE(tcgetattr(view.Fd(), &tio), 0);
+        QCOMPARE(cfgetospeed(&tio), seenByOthers);
+        QCOMPARE(cfgetispeed(&tio), seenByOthers);
+    }
 }
 
 void TestComPort::openWhileOpenAndCloseWhileClosedDoNothing() {

@@ -7,6 +7,7 @@
 #include "hid/fake/HidFixture.h"
 #include "hid/library/EventCoalescer.h"
 #include "hid/library/HidLibraryTesting.h"
+#include "hid/library/HidReportDelivery.h"
 #include "hid/library/HidReportReader.h"
 #include "hid/library/HidReports.h"
 #include "hid/library/UiThread.h"
@@ -42,6 +43,7 @@ private slots:
     void readerDeliversReportsAndStopsAtOnce();
     void readerEndsWhenTheNodeHangsUp();
     void postedCallRunsOnTheUserInterfaceThread();
+    void reportsComeInOneBoundedDelivery();
     void scanAndDeviceInfoOverAFixture();
     void openFailureGivesItsErrno_data();
     void openFailureGivesItsErrno();
@@ -295,6 +297,62 @@ void TestHidLibrary::postedCallRunsOnTheUserInterfaceThread() {
         [&ranOn] { PostToUiThread([&ranOn] { ranOn = QThread::currentThread(); }); });
     worker.join();
     QTRY_COMPARE_WITH_TIMEOUT(ranOn.load(), QThread::currentThread(), 5000);
+}
+
+// A device streaming while the window is busy: one delivery waits however many reports
+// come, what is held stays within the bound, and what found no room is counted.
+void TestHidLibrary::reportsComeInOneBoundedDelivery() {
+    constexpr size_t capacity = 100;
+    QList<int> delivered; // each report's first data byte pair, as a number
+    QStringList order;
+    std::atomic<int> posts{0};
+    THidReportDelivery delivery(
+        capacity,
+        [&](const TInputReport& r) {
+            QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
+            delivered << (r.Report.Data[0] | r.Report.Data[1] << 8);
+            order << QStringLiteral("report");
+        },
+        [&](uint64_t dropped) { order << QStringLiteral("dropped %1").arg(dropped); },
+        [&](std::function<void()> call) {
+            ++posts;
+            return PostToUiThread(std::move(call));
+        });
+    auto stream = [&](int from, int count) {
+        std::thread device([&] {
+            for (int i = from; i < from + count; ++i) {
+                TInputReport r;
+                r.Report.Data[0] = uint8_t(i);
+                r.Report.Data[1] = uint8_t(i >> 8);
+                r.Length = 2;
+                delivery.Add(r);
+            }
+        });
+        device.join();
+    };
+
+    stream(0, 5000);
+    QCOMPARE(posts.load(), 1);
+    QCOMPARE(delivery.Held(), capacity);
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), int(capacity), 5000);
+    for (int i = 0; i < int(capacity); ++i)
+        QCOMPARE(delivered[i], i);
+    QCOMPARE(order.size(), int(capacity) + 1);
+    QCOMPARE(order.last(), QStringLiteral("dropped 4900"));
+    QCOMPARE(delivery.Held(), size_t(0));
+
+    // The next report asks for a delivery again; nothing was dropped this time.
+    stream(7000, 3);
+    QCOMPARE(posts.load(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), int(capacity) + 3, 5000);
+    QCOMPARE(delivered.last(), 7002);
+    QCOMPARE(order.last(), QStringLiteral("report"));
+
+    // A close forgets what is held: it is not delivered.
+    stream(9000, 10);
+    delivery.Clear();
+    QCoreApplication::processEvents();
+    QCOMPARE(delivered.size(), int(capacity) + 3);
 }
 
 void TestHidLibrary::scanAndDeviceInfoOverAFixture() {

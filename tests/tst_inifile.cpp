@@ -10,6 +10,7 @@
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -488,26 +489,42 @@ void TestIniFile::fullDiskKeepsOldFile() {
 }
 
 // A file that exists but cannot be read must not be replaced by the few entries written.
+// What stands in the file's place is read as no entries (without blocking on a FIFO or
+// reading a device without end) and is neither overwritten nor replaced at a save.
 void TestIniFile::unreadableFileIsNotOverwritten_data() {
-    QTest::addColumn<bool>("folderInItsPlace");
-    QTest::newRow("a folder in its place") << true;
-    QTest::newRow("no read permission") << false;
+    QTest::addColumn<QString>("inItsPlace");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("no read permission") << "unreadable";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to /dev/zero") << "zero";
+    QTest::newRow("a file over the size limit") << "huge";
 }
 
 void TestIniFile::unreadableFileIsNotOverwritten() {
-    QFETCH(bool, folderInItsPlace);
+    QFETCH(QString, inItsPlace);
     const QString path = Path("Settings.ini");
     const QByteArray old = "[Genel]\r\nBaudrate=9600\r\nIp=10.0.0.1\r\n";
-    if (folderInItsPlace) {
+    if (inItsPlace == u"folder") {
         QVERIFY(QDir(FDir->path()).mkdir("Settings.ini"));
-    } else {
+    } else if (inItsPlace == u"unreadable") {
         WriteBytes(path, old);
         QFile::setPermissions(path, QFile::WriteOwner);
         if (access(qPrintable(path), R_OK) == 0)
             QSKIP("the permission bits do not bind this user (root)");
+    } else if (inItsPlace == u"fifo") {
+        QCOMPARE(mkfifo(qPrintable(path), 0600), 0);
+    } else if (inItsPlace == u"zero") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        // Sparse: the size is there without the disk space. Its start is a valid file.
+        WriteBytes(path, old);
+        QCOMPARE(truncate(qPrintable(path), TIniFile::MaxFileSize + 1), 0);
     }
+    const QFileInfo before(path);
     TIniFile ini(path);
     QVERIFY(ini.FileExists());
+    QVERIFY(!ini.SectionExists("Genel"));
+    QCOMPARE(ini.ReadString("Genel", "Ip", "def"), QStringLiteral("def"));
     ini.WriteString("Genel", "Baudrate", "115200");
     try {
         ini.UpdateFile();
@@ -516,9 +533,11 @@ void TestIniFile::unreadableFileIsNotOverwritten() {
         QVERIFY2(e.Message().startsWith(QStringLiteral("Dosya yazılamadı: ") + path + " ("),
                  qPrintable(e.Message()));
     }
-    if (folderInItsPlace) {
-        QVERIFY(QFileInfo(path).isDir());
-    } else {
+    const QFileInfo after(path);
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.size(), before.size());
+    if (inItsPlace == u"unreadable") {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(ReadBytes(path), old);
     }

@@ -110,13 +110,35 @@ private Q_SLOTS:
         const int floor = w->Panel1->height();
         AddRows(*w, w->ButtonEkle2, 1);
         QCOMPARE(w->Panel1->height(), floor);
-        // The headers of both panels lie in front of rows that climbed into them.
-        const QObjectList& kids = w->Panel4->children();
-        const qsizetype newest = kids.indexOf(RowOf(*w, "Y", "20").Data);
-        QVERIFY(kids.indexOf(w->BitBtn3) > newest);
-        QVERIFY(kids.indexOf(w->CheckBoxCsumY) > newest);
-        QVERIFY(w->Panel3->children().indexOf(w->CheckBoxCsumGoster) >
-                w->Panel3->children().indexOf(RowOf(*w, "X", "2").Send));
+        // The headers of both panels lie in front of rows that climbed into them, also of
+        // rows that a taller or lower panel moves into them later.
+        auto headersInFront = [&] {
+            for (auto [panel, headers] :
+                 {std::pair{w->Panel3, QList<QWidget*>{w->BitBtn2, w->CheckBoxTimerGoster,
+                                                       w->CheckBoxHexGoster, w->CheckBoxCRLFGoster,
+                                                       w->CheckBoxCsumGoster}},
+                  std::pair{w->Panel4,
+                            QList<QWidget*>{w->BitBtn3, w->CheckBoxTimerY, w->CheckBoxHexY,
+                                            w->CheckBoxCrlfY, w->CheckBoxCsumY}}}) {
+                const QObjectList& kids = panel->children();
+                for (QWidget* header : headers)
+                    for (QObject* kid : kids) {
+                        auto* row = qobject_cast<QWidget*>(kid);
+                        if (row && row->isVisible() && !headers.contains(row) &&
+                            row->geometry().intersects(header->geometry()) &&
+                            kids.indexOf(row) > kids.indexOf(header))
+                            return false;
+                    }
+            }
+            return true;
+        };
+        QVERIFY(headersInFront());
+        w->resize(w->width(), w->height() + 200);
+        QVERIFY(headersInFront());
+        w->resize(w->width(), w->height() - 120);
+        QVERIFY(headersInFront());
+        w->Panel2DblClick(w->Panel2); // the receive panel to 100: rows move up
+        QVERIFY(headersInFront());
     }
 
     void columnTogglesHideAndRefit() {
@@ -160,6 +182,86 @@ private Q_SLOTS:
         QCOMPARE(w->Panel3->width(), 519);
         QCOMPARE(x0.Data->x() + x0.Data->width(), x0.TimerBox->x());
         QCOMPARE(x0.TimerBox->x(), 172 + 100);
+    }
+
+    // Rows that climbed past the panel's top edge are out of sight: hidden, so that thousands
+    // of them cost neither polish nor paint. They come into sight as the panel grows, with
+    // the columns as their toggles say by then.
+    void rowsOutOfSightComeIntoSightWhenThePanelGrows() {
+        TWindowFixture w;
+        AddRows(*w, w->ButtonEkle1, 30);
+        // The rows far out of sight have no widgets yet; a lower one has.
+        QVERIFY(!w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData29")));
+        QVERIFY(w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData0")));
+        w->resize(w->width(), w->height() + 5 * 25);
+        QVERIFY(w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData12")));
+        QVERIFY(w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData12"))->isVisible());
+        w->resize(w->width(), w->height() - 5 * 25);
+        const TRow high = RowOf(*w, "X", "29"); // asked for by name: it gets its widgets
+        QVERIFY(high.Data->y() + high.Data->height() < 0);
+        QVERIFY(!high.Data->isVisible() && !high.Send->isVisible());
+        QVERIFY(RowOf(*w, "X", "0").Data->isVisible());
+        w->CheckBoxHexGoster->setChecked(false);
+        QVERIFY(!high.Hex->isVisible());
+
+        w->resize(w->width(), w->height() + 30 * 25);
+        QVERIFY(high.Data->y() >= 0);
+        QVERIFY(high.Data->isVisible() && high.Send->isVisible() && high.TimerBox->isVisible());
+        QVERIFY(!high.Hex->isVisible()); // its column is still off
+        w->CheckBoxHexGoster->setChecked(true);
+        QVERIFY(high.Hex->isVisible());
+        // And out of sight again when the panel shrinks back.
+        w->resize(w->width(), w->height() - 30 * 25);
+        QVERIFY(high.Data->y() + high.Data->height() < 0);
+        QVERIFY(!high.Data->isVisible() && !high.Hex->isVisible());
+    }
+
+    // Collapsing a panel squeezes its data fields to nothing; what is added or refitted
+    // meanwhile must come back like its neighbours. Panel4 is collapsed by widening Panel3.
+    void rowsMadeWhilePanelIsCollapsed_data() {
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<bool>("toggleColumnWhileCollapsed");
+        QTest::newRow("Panel3, row added") << "X" << false;
+        QTest::newRow("Panel4, row added") << "Y" << false;
+        QTest::newRow("Panel3, row added and a column toggled") << "X" << true;
+        QTest::newRow("Panel4, row added and a column toggled") << "Y" << true;
+    }
+    void rowsMadeWhilePanelIsCollapsed() {
+        QFETCH(QString, side);
+        QFETCH(bool, toggleColumnWhileCollapsed);
+        TWindowFixture w;
+        const bool x = side == u"X";
+        QPushButton* collapse = x ? w->BitBtn2 : w->BitBtn3;
+        QCheckBox* hexColumn = x ? w->CheckBoxHexGoster : w->CheckBoxHexY;
+        AddRows(*w, x ? w->ButtonEkle1 : w->ButtonEkle2, 1);
+        const TRow tpl = RowOf(*w, side, "");
+        const QRect designed = tpl.Data->geometry();
+
+        collapse->click();
+        QCOMPARE(tpl.Data->width(), 0);
+        AddRows(*w, x ? w->ButtonEkle1 : w->ButtonEkle2, 1);
+        if (toggleColumnWhileCollapsed) {
+            hexColumn->setChecked(false);
+            hexColumn->setChecked(true);
+        }
+        collapse->click();
+
+        // A refit closes the designed gap before the Timer box.
+        const int fieldEnd =
+            toggleColumnWhileCollapsed ? tpl.TimerBox->x() : designed.x() + designed.width();
+        for (const char* index : {"", "0", "1"}) {
+            const TRow r = RowOf(*w, side, QString::fromLatin1(index));
+            QCOMPARE(r.Data->x(), designed.x());
+            QCOMPARE(r.Data->x() + r.Data->width(), fieldEnd);
+            QCOMPARE(r.TimerBox->x(), tpl.TimerBox->x());
+            QCOMPARE(r.Interval->x(), tpl.Interval->x());
+        }
+        // And they keep in step with the template when the panel is resized afterwards.
+        QWidget* panel = x ? w->Panel3 : w->Panel4;
+        panel->resize(panel->width() + 60, panel->height());
+        const TRow newest = RowOf(*w, side, "1");
+        QCOMPARE(newest.Data->width(), tpl.Data->width());
+        QCOMPARE(newest.TimerBox->x(), tpl.TimerBox->x());
     }
 
     void timerRowSendsWhileThePortIsOpen() {

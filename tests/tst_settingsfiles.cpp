@@ -2,7 +2,9 @@
 // rows and settings, files written by the Windows version, hand-edited files, and files that
 // cannot be written.
 
+#include "platform/CodePage.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/WindowPort.h"
 #include "window/Controls.h"
 
 #include <QCheckBox>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace {
 
@@ -254,6 +257,115 @@ private Q_SLOTS:
                     .contains(QStringLiteral("\r\nEditXData2=c\r\n")));
     }
 
+    // Rows far beyond what a panel shows still come back, send and are saved.
+    void manyRowsLoadSendAndSave() {
+        constexpr int rows = 1500;
+        QByteArray file = "[Component]\r\n";
+        for (int n = 0; n < rows; ++n) {
+            const QByteArray i = QByteArray::number(n);
+            file += "EditXData" + i + "=R" + i + "\r\nCheckBoxXHex" + i + "=0\r\n";
+        }
+        TWindowFixture w([&](const QString& dir) {
+            TWindowFixture::WriteFile(dir, QStringLiteral("Data.ini"), file);
+        });
+        QCOMPARE(w->X, rows);
+        auto* far = w->Find<QLineEdit>(QStringLiteral("EditXData1499"));
+        QVERIFY(far);
+        QCOMPARE(far->text(), QStringLiteral("R1499"));
+        QVERIFY(far->y() + far->height() < 0); // above the panel's top edge
+        QCOMPARE(Text(*w, "editxdata1000"), QStringLiteral("R1000"));
+
+        TPtyPair pty;
+        QVERIFY(OpenPortOnPty(*w, pty));
+        w->ButtonXGonderClick(w->FindComponent(QStringLiteral("ButtonXGonder1499")));
+        QCOMPARE(pty.Read(7), QByteArray("R1499\r\n"));
+        far->setText(QStringLiteral("changed"));
+        w->ButtonEkle1Click(w->ButtonEkle1); // one more by hand, after the stored ones
+        QVERIFY(w->FindComponent(QStringLiteral("EditXData1500")));
+
+        const QString dir = w.Dir.path();
+        w.CloseAndDestroy();
+        const QString saved = ReadText(QDir(dir).filePath(QStringLiteral("Data.ini")));
+        QVERIFY(saved.contains(QStringLiteral("\r\nEditXData1499=changed\r\n")));
+        QVERIFY(saved.contains(QStringLiteral("\r\nEditXData1500=\r\n")));
+        QVERIFY(saved.contains(QStringLiteral("\r\nEditXData0=R0\r\n")));
+    }
+
+    void ansiCodePage_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<int>("used");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("none: 1254") << QByteArray() << 1254 << QString();
+        QTest::newRow("1250") << QByteArray("AnsiCodePage=1250") << 1250 << QString();
+        QTest::newRow("874 in hexadecimal") << QByteArray("AnsiCodePage=0x36A") << 874 << QString();
+        QTest::newRow("857") << QByteArray("AnsiCodePage=857") << 1254
+                             << QStringLiteral("AnsiCodePage=857 kullanılamaz, 1254 kullanılıyor "
+                                               "(geçerli olanlar: 874, 1250-1258)");
+        QTest::newRow("not a number")
+            << QByteArray("AnsiCodePage=utf8") << 1254
+            << QStringLiteral("AnsiCodePage=utf8 kullanılamaz, 1254 kullanılıyor "
+                              "(geçerli olanlar: 874, 1250-1258)");
+    }
+    void ansiCodePage() {
+        QFETCH(QByteArray, entry);
+        QFETCH(int, used);
+        QFETCH(QString, logged);
+        TWindowFixture w([&](const QString& dir) {
+            TWindowFixture::WriteFile(dir, QStringLiteral("Settings.ini"),
+                                      "[Genel]\r\n" + entry + "\r\n");
+        });
+        QCOMPARE(AnsiCodePage().Number(), used);
+        QCOMPARE(w.LogLines(), logged.isEmpty() ? QStringList() : QStringList{logged});
+        SetAnsiCodePage(1254);
+    }
+
+    // Rows far out of sight wait for their widgets; what they are given then, and what the
+    // save writes for them untouched, is what the rows would have been as widgets.
+    void rowsOutOfSightKeepTheirStoredState() {
+        QByteArray file = "[Component]\r\n";
+        for (int n = 0; n < 100; ++n)
+            file += "EditXData" + QByteArray::number(n) + "=r" + QByteArray::number(n) + "\r\n";
+        file += "CheckBoxXTimer90=1\r\nEditXTimer90=500\r\n"  // a new interval clears the box
+                "CheckBoxXTimer91=1\r\nEditXTimer91=1000\r\n" // the same keeps it
+                "EditXTimer92=abc\r\n"                        // no whole number: left out
+                "CheckBoxXTimer93=0\r\nEditXTimer93=\r\n"     // empty
+                "CheckBoxXHex94=0\r\nButtonXGonder94=Ad\r\n";
+        TWindowFixture w([&](const QString& dir) {
+            TWindowFixture::WriteFile(dir, QStringLiteral("Data.ini"), file);
+        });
+        QCOMPARE(w->X, 100);
+        QVERIFY(!w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData90")));
+        w->ButtonEkle1Click(w->ButtonEkle1); // row 100, also out of sight
+        QCOMPARE(w->X, 101);
+
+        // Saved without ever being made: as loaded, and the new row as new rows are.
+        const QString dir = w.Dir.path();
+        w->SaveData();
+        const QString saved = ReadText(QDir(dir).filePath(QStringLiteral("Data.ini")));
+        for (const char* entry :
+             {"EditXData90=r90", "CheckBoxXTimer90=0", "EditXTimer90=500", "CheckBoxXTimer91=1",
+              "EditXTimer92=1000", "EditXTimer93=", "CheckBoxXTimer93=0", "CheckBoxXHex94=0",
+              "ButtonXGonder94=Ad", "CheckBoxXHex95=1", "EditXData100=", "CheckBoxXTimer100=0",
+              "EditXTimer100=1000", "CheckBoxXHex100=0", "ButtonXGonder100=Gönder"})
+            QVERIFY2(saved.contains(QStringLiteral("\r\n") + QString::fromUtf8(entry) + "\r\n"),
+                     entry);
+
+        // Made on demand, with the same state.
+        QCOMPARE(Text(*w, "EditXData90"), QStringLiteral("r90"));
+        QVERIFY(!Checked(*w, "CheckBoxXTimer90"));
+        QCOMPARE(w->Find<QTimer>(QStringLiteral("TimerX90"))->interval(), 500);
+        QVERIFY(Checked(*w, "CheckBoxXTimer91"));
+        QCOMPARE(Text(*w, "EditXTimer92"), QStringLiteral("1000"));
+        QCOMPARE(Text(*w, "EditXTimer93"), QString());
+        QVERIFY(!Checked(*w, "CheckBoxXHex94"));
+        QCOMPARE(Caption(*w, "ButtonXGonder94"), QStringLiteral("Ad"));
+        QCOMPARE(w->Find<QPushButton>(QStringLiteral("ButtonXGonder94"))->toolTip(),
+                 QStringLiteral("Ad"));
+        QCOMPARE(Caption(*w, "ButtonXGonder100"), QStringLiteral("Gönder"));
+        QVERIFY(NoRowTimerRuns(*w));
+        QVERIFY(w.Dialogs.Errors.isEmpty());
+    }
+
     void handEditedSettingsIni() {
         const QByteArray file =
             "[GENEL]\r\nFontSize=$0C\r\nBaudrate=abc\r\nParity=nOnE\r\n"
@@ -285,6 +397,24 @@ private Q_SLOTS:
                  qPrintable(w.Dialogs.Errors[0]));
         QVERIFY(ReadText(w.Dir.filePath(QStringLiteral("Settings.ini")))
                     .contains(QStringLiteral("Ip=10.1.1.1")));
+    }
+
+    // A FIFO as Data.ini and a link to /dev/zero as Settings.ini: the window starts with
+    // the defaults, and the close names both files as unwritable instead of replacing them.
+    void filesThatAreNotRegularFiles() {
+        TWindowFixture w([](const QString& dir) {
+            QVERIFY(mkfifo(qPrintable(QDir(dir).filePath(QStringLiteral("Data.ini"))), 0600) == 0);
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"),
+                                QDir(dir).filePath(QStringLiteral("Settings.ini"))));
+        });
+        QVERIFY(w.Shown);
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("9600"));
+        QCOMPARE(w->EditXTimer->text(), QStringLiteral("1000"));
+        QVERIFY(w->close());
+        QCOMPARE(w.Dialogs.Errors.size(), 2);
+        QVERIFY(w.Dialogs.Errors[0].contains(QStringLiteral("Data.ini")));
+        QVERIFY(w.Dialogs.Errors[1].contains(QStringLiteral("Settings.ini")));
+        QVERIFY(QFileInfo(w.Dir.filePath(QStringLiteral("Settings.ini"))).isSymLink());
     }
 
     // The folder of both files is a regular file: "Kaydet" and the close report the file.

@@ -368,6 +368,17 @@ private Q_SLOTS:
         QCOMPARE(w.Window.LastLogLine(), QString(67, u'z'));
     }
 
+    void droppedReportsAreReportedOnALineOfTheirOwn() {
+        TUsbWindow w({Device("A")});
+        w.ScanAndOpen(QStringLiteral("0"));
+        QVERIFY(FakeHid::InjectInputReport(0, "data"));
+        QVERIFY(FakeHid::InjectDroppedReports(900));
+        QCOMPARE(w.Window.LogLines().mid(w.Window.LogLines().size() - 2),
+                 (QStringList{QStringLiteral("----------------------------------------data"),
+                              QStringLiteral("usb: 900 rapor gösterilemeden atıldı (cihaz, "
+                                             "pencerenin gösterebileceğinden hızlı gönderiyor)")}));
+    }
+
     void deviceChangeScansAgain() {
         TUsbWindow w({Device("A", "Kart")});
         // First through the registration of the window's creation, then through the scan's.

@@ -39,10 +39,30 @@ void TForm1::Own(QObject* component) {
     FComponents.push_back(component);
 }
 
+const std::vector<QObject*>& TForm1::Components() const {
+    const_cast<TForm1*>(this)->MakeAllRows();
+    return FComponents;
+}
+
+// Through an index of the names, kept up with the list as it grows (components are only
+// ever added): handlers look rows up by name, and a walk of the list made every lookup cost
+// as much as the rows there are.
 QObject* TForm1::FindComponent(const QString& name) const {
-    for (QObject* c : FComponents)
-        if (c->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return c;
+    if (FNameIndexed > FComponents.size()) {
+        FNameIndex.clear();
+        FNameIndexed = 0;
+    }
+    for (; FNameIndexed < FComponents.size(); ++FNameIndexed) {
+        QObject* c = FComponents[FNameIndexed];
+        const QString key = c->objectName().toCaseFolded();
+        if (!FNameIndex.contains(key))
+            FNameIndex.insert(key, c);
+    }
+    if (QObject* found = FNameIndex.value(name.toCaseFolded(), nullptr))
+        return found;
+    // A row that exists but waits for its widgets gets them now (see LazyRows.h).
+    if (const_cast<TForm1*>(this)->MakeRowNamed(name))
+        return FindComponent(name);
     return nullptr;
 }
 

@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <type_traits>
@@ -24,17 +26,48 @@ namespace {
 
 constexpr int RowStep = 25;
 
-// Places a new row member from its template: same left, size and anchors, shifted up.
+// Places a new row member from its template: same left, size and anchors, shifted up. The
+// template's anchored place, not its current one: on a collapsed panel the template's data
+// field is squeezed to nothing, and a copy of that would come back too wide.
 template <class T>
-T* NewRowMember(std::vector<QObject*>& order, const QWidget* tpl, const QString& name, int lift) {
+T* NewRowMember(std::vector<QObject*>& order, QObject* watch, const QWidget* tpl,
+                const QString& name, int lift) {
     T* w = new T(tpl->parentWidget());
     if constexpr (std::is_same_v<T, QLineEdit>)
         HoldAnyLength(w);
     w->setObjectName(name);
-    w->setGeometry(tpl->x(), tpl->y() - lift, tpl->width(), tpl->height());
-    SetAnchors(w, Anchors(tpl));
+    w->installEventFilter(watch);
+    SetAnchoredGeometry(w, AnchoredGeometry(tpl).translated(0, -lift), Anchors(tpl));
     order.push_back(w);
     return w;
+}
+
+// Whether a row member lies within its panel's height, where it can be seen. Rows climb past
+// the panel's top edge and are out of sight until the panel grows.
+bool InPanelView(const QWidget* w) {
+    const QRect place = AnchoredGeometry(w); // during the panel's resize, already the new place
+    return place.bottom() >= 0 && place.top() < w->parentWidget()->height();
+}
+
+// A row member is shown while its column is and while it is in sight. One out of sight stays
+// hidden: it is neither polished nor painted, which on panels of thousands of rows is most of
+// what they would cost. The column's state is kept for when it comes into sight.
+const char* const ColumnShown = "rowColumnShown";
+
+void ShowRowMember(QWidget* w, bool columnShown) {
+    w->setProperty(ColumnShown, columnShown);
+    w->setVisible(columnShown && InPanelView(w));
+}
+
+void ShowRowMembersInView(QWidget* panel) {
+    for (QObject* child : panel->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w)
+            continue;
+        const QVariant column = w->property(ColumnShown);
+        if (column.isValid())
+            w->setVisible(column.toBool() && InPanelView(w));
+    }
 }
 
 } // namespace
@@ -106,66 +139,133 @@ TRowSide RowSide(const TForm1& f, bool x) {
 
 // Creates row k of a side in the order the window owns its members, each placed from its
 // template a row step per row higher (the edit fields 2, the check boxes 4 pixels lower).
-// wire connects a member to its handlers.
-void CreateRowMembers(TForm1& form, std::vector<QObject*>& order, const TRowSide& side, int k,
-                      const std::function<void(QObject*)>& wire) {
+// wire connects a member to its handlers. The span of the row in its panel.
+QRect CreateRowMembers(TForm1& form, std::vector<QObject*>& order, QObject* watch,
+                       const TRowSide& side, int k, const TLazyRow& values,
+                       const std::function<void(QObject*)>& wire) {
     const int lift = RowStep * (k + 1);
     const QString n = QString::number(k);
     auto name = [&](const char* base) { return RowMemberName(base, side.Letter, n); };
 
-    auto* data = NewRowMember<QLineEdit>(order, side.Data, name("Edit%1Data"), lift - 2);
+    auto* data = NewRowMember<QLineEdit>(order, watch, side.Data, name("Edit%1Data"), lift - 2);
     data->setAlignment(Qt::AlignRight);
+    data->setText(values.Data); // values go in before the handlers: making a row is no change
     wire(data);
 
     auto* timerBox =
-        NewRowMember<QCheckBox>(order, side.TimerBox, name("CheckBox%1Timer"), lift - 4);
+        NewRowMember<QCheckBox>(order, watch, side.TimerBox, name("CheckBox%1Timer"), lift - 4);
     timerBox->setText(QStringLiteral("Timer"));
-    timerBox->setVisible(side.TimerColumn->isChecked());
+    timerBox->setChecked(values.TimerChecked);
+    ShowRowMember(timerBox, side.TimerColumn->isChecked());
     wire(timerBox);
 
-    auto* interval = NewRowMember<QLineEdit>(order, side.Interval, name("Edit%1Timer"), lift - 2);
-    interval->setText(QStringLiteral("1000")); // before the handler: creating is no change
-    interval->setVisible(side.TimerColumn->isChecked());
+    auto* interval =
+        NewRowMember<QLineEdit>(order, watch, side.Interval, name("Edit%1Timer"), lift - 2);
+    interval->setText(values.Interval);
+    ShowRowMember(interval, side.TimerColumn->isChecked());
     wire(interval);
 
-    auto* hexBox = NewRowMember<QCheckBox>(order, side.Hex, name("CheckBox%1Hex"), lift - 4);
+    auto* hexBox = NewRowMember<QCheckBox>(order, watch, side.Hex, name("CheckBox%1Hex"), lift - 4);
     hexBox->setText(QStringLiteral("Hex"));
-    hexBox->setVisible(side.HexColumn->isChecked());
+    hexBox->setChecked(values.Hex);
+    ShowRowMember(hexBox, side.HexColumn->isChecked());
 
-    auto* crlf = NewRowMember<QPushButton>(order, side.Crlf, name("Button%1CRLF"), lift);
+    auto* crlf = NewRowMember<QPushButton>(order, watch, side.Crlf, name("Button%1CRLF"), lift);
     crlf->setText(side.Crlf->text());
-    crlf->setVisible(side.CrlfColumn->isChecked());
+    ShowRowMember(crlf, side.CrlfColumn->isChecked());
     wire(crlf);
 
-    auto* csum = NewRowMember<QPushButton>(order, side.Csum, name("Button%1CSUM"), lift);
+    auto* csum = NewRowMember<QPushButton>(order, watch, side.Csum, name("Button%1CSUM"), lift);
     csum->setText(side.Csum->text());
-    csum->setVisible(side.CsumColumn->isChecked());
+    ShowRowMember(csum, side.CsumColumn->isChecked());
     wire(csum);
 
-    auto* send = NewRowMember<QPushButton>(order, side.Send, name("Button%1Gonder"), lift);
-    send->setText(QStringLiteral("Gönder"));
-    send->setToolTip(QString());
+    auto* send = NewRowMember<QPushButton>(order, watch, side.Send, name("Button%1Gonder"), lift);
+    send->setText(values.Caption);
+    send->setToolTip(values.Hint);
     wire(send);
 
     auto* timer = new QTimer(&form);
     timer->setObjectName(name("Timer%1"));
     timer->setTimerType(Qt::PreciseTimer); // a 10 ms row sends 100 times a second
-    timer->setInterval(1000);
+    timer->setInterval(values.TimerInterval);
     order.push_back(timer);
     wire(timer);
 
     // Children made after the panel is shown stay hidden until shown themselves.
-    data->setVisible(true);
-    send->setVisible(true);
+    ShowRowMember(data, true);
+    ShowRowMember(send, true);
+    return data->geometry().united(send->geometry());
+}
+
+std::array<QWidget*, 10> Headers(const TForm1& f) {
+    return {f.BitBtn2,
+            f.CheckBoxTimerGoster,
+            f.CheckBoxHexGoster,
+            f.CheckBoxCRLFGoster,
+            f.CheckBoxCsumGoster,
+            f.BitBtn3,
+            f.CheckBoxTimerY,
+            f.CheckBoxHexY,
+            f.CheckBoxCrlfY,
+            f.CheckBoxCsumY};
 }
 
 // The headers of both panels stay in front of rows that climb into them.
 void RaiseHeaders(const TForm1& f) {
-    for (QWidget* header : std::initializer_list<QWidget*>{
-             f.BitBtn2, f.CheckBoxTimerGoster, f.CheckBoxHexGoster, f.CheckBoxCRLFGoster,
-             f.CheckBoxCsumGoster, f.BitBtn3, f.CheckBoxTimerY, f.CheckBoxHexY, f.CheckBoxCrlfY,
-             f.CheckBoxCsumY})
+    for (QWidget* header : Headers(f))
         header->raise();
+}
+
+// Whether a row's span meets the header band of its panel (the headers and "Ekle" stand at
+// fixed places from the top).
+bool MeetsHeaders(const TForm1& f, const QWidget* panel, const QRect& span) {
+    int bandBottom = 0;
+    for (QWidget* header : Headers(f))
+        if (header->parentWidget() == panel)
+            bandBottom = qMax(bandBottom, header->y() + header->height());
+    const QWidget* ekle = panel == f.Panel3 ? f.ButtonEkle1 : f.ButtonEkle2;
+    bandBottom = qMax(bandBottom, ekle->y() + ekle->height());
+    return span.top() < bandBottom && span.bottom() >= 0;
+}
+
+// Raising a header costs as much as its panel has children, too much to pay at every row
+// once rows are counted in thousands. The order only shows where a row meets a header: a
+// new row that lands in the header band, or rows that a change of the panel's height moves
+// into it. Those are the moments the headers are raised; a change of height is also when
+// rows come into sight or go out of it.
+class TRowPanelWatch : public QObject {
+public:
+    TRowPanelWatch(TForm1& form, QWidget* panel) : QObject(panel), FForm(form), FPanel(panel) {
+        panel->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == FPanel && event->type() == QEvent::Resize) {
+            auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->size().height() != resize->oldSize().height()) {
+                FForm.MakeRowsInSight(FPanel);
+                ShowRowMembersInView(FPanel);
+                RaiseHeaders(FForm);
+            }
+        } else if (event->type() == QEvent::PolishRequest && watched != FPanel &&
+                   static_cast<QWidget*>(watched)->isHidden()) {
+            return true; // a row member out of sight is polished when it is shown
+        }
+        return false;
+    }
+
+private:
+    TForm1& FForm;
+    QWidget* FPanel;
+};
+
+QObject* WatchRowPanel(TForm1& form, QWidget* panel) {
+    static const char* const watch = "rowPanelWatch";
+    if (auto* existing = panel->property(watch).value<QObject*>())
+        return existing;
+    auto* created = new TRowPanelWatch(form, panel);
+    panel->setProperty(watch, QVariant::fromValue(static_cast<QObject*>(created)));
+    return created;
 }
 
 } // namespace
@@ -181,9 +281,89 @@ void TForm1::ButtonEkle1Click(QObject* Sender) {
         Panel1->height() > 50)
         SetPanel1Size(Panel1->width(), Panel1->height() - RowStep);
 
-    CreateRowMembers(*this, FComponents, side, k, [this](QObject* c) { ConnectRowHandlers(c); });
+    // Rows after one that waits for its widgets wait too: widgets are made in index order.
+    std::deque<TLazyRow>& lazy = LazyRowsOf(x);
+    TLazyRow fresh;
+    fresh.Index = k;
+    if (lazy.empty() && RowInSight(x, k))
+        MakeRow(x, k, fresh);
+    else
+        lazy.push_back(fresh);
     ++k;
-    RaiseHeaders(*this);
+}
+
+void TForm1::MakeRow(bool x, int index, const TLazyRow& values) {
+    QWidget* panel = x ? Panel3 : Panel4;
+    QObject* watch = WatchRowPanel(*this, panel);
+    const QRect span = CreateRowMembers(*this, FComponents, watch, RowSide(*this, x), index, values,
+                                        [this](QObject* c) { ConnectRowHandlers(c); });
+    if (MeetsHeaders(*this, panel, span))
+        RaiseHeaders(*this);
+}
+
+// Whether row index of a side would lie, at least in part, within its panel's height.
+bool TForm1::RowInSight(bool x, int index) const {
+    const QWidget* send = x ? ButtonXGonder : ButtonYGonder;
+    return AnchoredGeometry(send).bottom() - RowStep * (index + 1) >= 0;
+}
+
+bool TForm1::MakeLazyRows(bool x, int upToIndex) {
+    std::deque<TLazyRow>& lazy = LazyRowsOf(x);
+    bool made = false;
+    while (!lazy.empty() && lazy.front().Index <= upToIndex) {
+        const TLazyRow values = lazy.front();
+        lazy.pop_front();
+        MakeRow(x, values.Index, values);
+        made = true;
+    }
+    return made;
+}
+
+void TForm1::MakeRowsInSight(QWidget* panel) {
+    const bool x = panel == Panel3;
+    std::deque<TLazyRow>& lazy = LazyRowsOf(x);
+    while (!lazy.empty() && RowInSight(x, lazy.front().Index))
+        MakeLazyRows(x, lazy.front().Index);
+}
+
+void TForm1::MakeAllRows() {
+    for (const bool x : {true, false})
+        if (!LazyRowsOf(x).empty())
+            MakeLazyRows(x, LazyRowsOf(x).back().Index);
+}
+
+namespace {
+
+// The bases of a row's members, with the side's letter at %1.
+constexpr const char* RowMemberBases[] = {"Edit%1Data",     "CheckBox%1Timer", "Edit%1Timer",
+                                          "CheckBox%1Hex",  "Button%1CRLF",    "Button%1CSUM",
+                                          "Button%1Gonder", "Timer%1"};
+
+} // namespace
+
+bool TForm1::MakeRowNamed(const QString& name) {
+    for (const bool x : {true, false}) {
+        if (LazyRowsOf(x).empty())
+            continue;
+        for (const char* base : RowMemberBases) {
+            const QString prefix = QString::fromLatin1(base).arg(QChar(x ? u'X' : u'Y'));
+            if (!name.startsWith(prefix, Qt::CaseInsensitive))
+                continue;
+            const QStringView digits = QStringView(name).mid(prefix.size());
+            bool number = !digits.isEmpty();
+            for (QChar c : digits)
+                number = number && c.isDigit();
+            const int index = number ? digits.toInt(&number) : -1;
+            if (number && MakeLazyRows(x, index))
+                return true;
+        }
+    }
+    return false;
+}
+
+void TForm1::AddRows(QPushButton* ekle, int count) {
+    for (int i = 0; i < count; ++i)
+        ButtonEkle1Click(ekle);
 }
 
 // ---- columns ----
@@ -201,7 +381,7 @@ void TForm1::ApplyColumnToggle(QCheckBox* toggle, const QString& checkFragment,
         else if (qobject_cast<QPushButton*>(c))
             match = !buttonFragment.isEmpty() && name.contains(buttonFragment);
         if (match)
-            static_cast<QWidget*>(c)->setVisible(show);
+            ShowRowMember(static_cast<QWidget*>(c), show);
     }
     AdjustDataEditWidths(toggle);
 }
@@ -236,26 +416,29 @@ void TForm1::CheckBoxCsumGosterClick(QObject* Sender) {
                       QStringLiteral("Button%1CSUM").arg(s));
 }
 
-// The data fields end at the left of the leftmost visible column.
+// The data fields end at the left of the leftmost visible column. Places are the anchored
+// ones, so that a refit on a collapsed panel still holds once it is restored.
 void TForm1::AdjustDataEditWidths(QObject* Sender) {
     auto* w = qobject_cast<QWidget*>(Sender);
     const bool x = w && w->parentWidget() == Panel3;
-    int edge = (x ? ButtonXGonder : ButtonYGonder)->x();
+    const QWidget* leftmost = x ? ButtonXGonder : ButtonYGonder;
     if ((x ? CheckBoxCsumGoster : CheckBoxCsumY)->isChecked())
-        edge = (x ? ButtonXCSUM : ButtonYCSUM)->x();
+        leftmost = x ? ButtonXCSUM : ButtonYCSUM;
     if ((x ? CheckBoxCRLFGoster : CheckBoxCrlfY)->isChecked())
-        edge = (x ? ButtonXCRLF : ButtonYCRLF)->x();
+        leftmost = x ? ButtonXCRLF : ButtonYCRLF;
     if ((x ? CheckBoxHexGoster : CheckBoxHexY)->isChecked())
-        edge = (x ? CheckBoxXHex : CheckBoxYHex)->x();
+        leftmost = x ? CheckBoxXHex : CheckBoxYHex;
     if ((x ? CheckBoxTimerGoster : CheckBoxTimerY)->isChecked())
-        edge = (x ? CheckBoxXTimer : CheckBoxYTimer)->x();
+        leftmost = x ? CheckBoxXTimer : CheckBoxYTimer;
+    const int edge = AnchoredGeometry(leftmost).x();
     const QString fragment = x ? QStringLiteral("EditXData") : QStringLiteral("EditYData");
     for (QObject* c : FComponents) {
         auto* edit = qobject_cast<QLineEdit*>(c);
         if (!edit || !edit->objectName().contains(fragment))
             continue;
-        edit->resize(edge - edit->x(), edit->height());
-        SetAnchors(edit, Anchors(edit)); // keep the new width when the panel resizes
+        QRect place = AnchoredGeometry(edit);
+        place.setWidth(edge - place.x());
+        SetAnchoredGeometry(edit, place, Anchors(edit)); // the panel's resizes keep the width
     }
 }
 

@@ -68,11 +68,15 @@ TStoredKind StoredKind(const QObject* c) {
 
 // An interval field takes only a whole number of milliseconds (or nothing); any other stored
 // text would stop the load with a conversion error, so it is left out.
-bool AcceptableStoredText(const QLineEdit* edit, const QString& value) {
-    if (!edit->objectName().contains(QStringLiteral("Timer")) || value.isEmpty())
+bool AcceptableStoredText(const QString& value, bool intervalField) {
+    if (!intervalField || value.isEmpty())
         return true;
     std::optional<int> ms = TryStrToInt(value);
     return ms && *ms >= 0;
+}
+
+bool AcceptableStoredText(const QLineEdit* edit, const QString& value) {
+    return AcceptableStoredText(value, edit->objectName().contains(QStringLiteral("Timer")));
 }
 
 struct TToggleKey {
@@ -98,7 +102,7 @@ const TToggleKey ColumnToggles[] = {
 void TForm1::LoadSettings() {
     const QString path = QDir(FExeDir).filePath(QStringLiteral("Settings.ini"));
     // The code page comes first: a file that is not UTF-8 is read in it.
-    SetAnsiCodePage(TIniFile(path).ReadInteger(Genel, QStringLiteral("AnsiCodePage"), 1254));
+    LoadAnsiCodePage(TIniFile(path));
     TIniFile ini(path);
     Memo1->SetFontPointSize(
         ini.ReadInteger(Genel, QStringLiteral("FontSize"), Memo1->FontPointSize()));
@@ -116,6 +120,21 @@ void TForm1::LoadSettings() {
     EditIP->setText(ini.ReadString(Genel, QStringLiteral("Ip"), QStringLiteral("192.168.1.1")));
     Editport->setText(ini.ReadString(Genel, QStringLiteral("port"), QStringLiteral("80")));
     Extensions->LoadSettings(ini);
+}
+
+// Only the Windows ANSI pages give every byte back as it came; for any other value the
+// default page is used, and the log says so once.
+void TForm1::LoadAnsiCodePage(const TIniFile& ini) {
+    const QString key = QStringLiteral("AnsiCodePage");
+    if (!ini.ValueExists(Genel, key)) {
+        SetAnsiCodePage(1254);
+        return;
+    }
+    const QString value = ini.ReadString(Genel, key, QString());
+    if (!SetAnsiCodePage(TryStrToInt(value).value_or(0)))
+        LogLine(QStringLiteral("AnsiCodePage=%1 kullanılamaz, 1254 kullanılıyor "
+                               "(geçerli olanlar: 874, 1250-1258)")
+                    .arg(value));
 }
 
 // "Kaydet", and the last step of every close.
@@ -209,6 +228,7 @@ void TForm1::SaveData() {
     TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Data.ini")));
     for (const QObject* c : FComponents)
         WriteStoredValue(ini, c);
+    SaveLazyRows(ini);
     ini.WriteString(Durum, QStringLiteral("CheckBoxAlmaHexString"),
                     Flag(CheckBoxAlmaHexString->isChecked()));
     for (const TToggleKey& t : ColumnToggles)
@@ -230,22 +250,67 @@ void TForm1::LoadData() {
     const TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Data.ini")));
     if (Loadable(ini)) {
         LoadPanelAndLineEnd(ini);
-        for (int n = StoredRowCount(ini, QStringLiteral("EditXData")); n > 0; --n)
-            ButtonEkle1Click(ButtonEkle1);
-        for (int n = StoredRowCount(ini, QStringLiteral("EditYData")); n > 0; --n)
-            ButtonEkle1Click(ButtonEkle2);
-        // In component order, which now holds the re-created rows: the order decides how the
-        // controls' reactions to one another end.
-        for (QObject* c : std::vector<QObject*>(FComponents))
-            ApplyStoredValue(ini, c);
-        // After [Component], so the [Durum] entries of the toggles stored twice decide.
-        for (const TToggleKey& t : ColumnToggles)
-            (this->*t.box)
-                ->setChecked(ini.ReadString(Durum, QString::fromLatin1(t.key), Flag(true)) ==
-                             Flag(true));
+        LoadRows(ini);
         LoadWindowGeometry(ini);
     }
     FTag = 1;
+}
+
+// The stored values of rows that wait for their widgets, ending as they would in widgets:
+// their members take their values in the order data field, Timer box, interval field, Hex
+// box, send button, and an interval that changes clears the Timer box.
+void TForm1::LoadLazyRows(const TIniFile& ini) {
+    for (const bool x : {true, false}) {
+        const QChar side = x ? u'X' : u'Y';
+        for (TLazyRow& row : LazyRowsOf(x)) {
+            const QString n = QString::number(row.Index);
+            auto key = [&](const char* base) { return QString::fromLatin1(base).arg(side) + n; };
+            row.Data = ini.ReadString(Component, key("Edit%1Data"), QString());
+            row.TimerChecked =
+                ini.ReadString(Component, key("CheckBox%1Timer"), Flag(true)) == Flag(true);
+            const QString interval = ini.ReadString(Component, key("Edit%1Timer"), QString());
+            if (AcceptableStoredText(interval, true) && interval != row.Interval) {
+                row.Interval = interval;
+                if (!interval.isEmpty()) {
+                    row.TimerInterval = StrToInt(interval);
+                    row.TimerChecked = false;
+                }
+            }
+            row.Hex = ini.ReadString(Component, key("CheckBox%1Hex"), Flag(true)) == Flag(true);
+            row.Caption = ini.ReadString(Component, key("Button%1Gonder"), row.Caption);
+            row.Hint = row.Caption;
+        }
+    }
+}
+
+void TForm1::SaveLazyRows(TIniFile& ini) const {
+    for (const bool x : {true, false}) {
+        const QChar side = x ? u'X' : u'Y';
+        for (const TLazyRow& row : x ? FLazyRows.X : FLazyRows.Y) {
+            const QString n = QString::number(row.Index);
+            auto key = [&](const char* base) { return QString::fromLatin1(base).arg(side) + n; };
+            ini.WriteString(Component, key("Edit%1Data"), row.Data);
+            ini.WriteString(Component, key("CheckBox%1Timer"), Flag(row.TimerChecked));
+            ini.WriteString(Component, key("Edit%1Timer"), row.Interval);
+            ini.WriteString(Component, key("CheckBox%1Hex"), Flag(row.Hex));
+            ini.WriteString(Component, key("Button%1Gonder"), row.Caption);
+        }
+    }
+}
+
+void TForm1::LoadRows(const TIniFile& ini) {
+    AddRows(ButtonEkle1, StoredRowCount(ini, QStringLiteral("EditXData")));
+    AddRows(ButtonEkle2, StoredRowCount(ini, QStringLiteral("EditYData")));
+    // In component order, which now holds the re-created rows: the order decides how the
+    // controls' reactions to one another end.
+    for (QObject* c : std::vector<QObject*>(FComponents))
+        ApplyStoredValue(ini, c);
+    LoadLazyRows(ini);
+    // After [Component], so the [Durum] entries of the toggles stored twice decide.
+    for (const TToggleKey& t : ColumnToggles)
+        (this->*t.box)
+            ->setChecked(ini.ReadString(Durum, QString::fromLatin1(t.key), Flag(true)) ==
+                         Flag(true));
 }
 
 void TForm1::LoadPanelAndLineEnd(const TIniFile& ini) {

@@ -13,11 +13,13 @@
 
 #include "hid/HIDinterface.h"
 #include "window/HexText.h"
+#include "window/LazyRows.h"
 #include "window/RowSend.h"
 #include "window/UnitStopWatch.h"
 
 #include <QByteArray>
 #include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -64,7 +66,8 @@ public:
     static QFont DesignedFont();
 
     // Component order and lookup by name, as the window owns them.
-    const std::vector<QObject*>& Components() const { return FComponents; }
+    // Every component, rows that wait for their widgets included (they get them now).
+    const std::vector<QObject*>& Components() const;
     QObject* FindComponent(const QString& name) const;
     template <class T> T* Find(const QString& name) const {
         return qobject_cast<T*>(FindComponent(name));
@@ -203,6 +206,10 @@ public:
 
     // ---- send rows ----
     void ButtonEkle1Click(QObject* Sender);
+    // Adds count rows as that many clicks of an "Ekle" button would (the data load).
+    void AddRows(QPushButton* ekle, int count);
+    // Gives widgets to the rows of a panel that came into sight (see LazyRows.h).
+    void MakeRowsInSight(QWidget* panel);
     void CheckBoxTimerGosterClick(QObject* Sender);
     void CheckBoxHexGosterClick(QObject* Sender);
     void CheckBoxCRLFGosterClick(QObject* Sender);
@@ -268,6 +275,8 @@ public:
     void CloseButtonClick(QObject* Sender);
     void USBWrite(const QString& Text);
     void HIDReceiveCallBack(const THIDReport& report, uint8_t length);
+    // Input reports that the HID library could not hold were dropped.
+    void HIDReportsDropped(uint32_t count);
     void USBEventCallBack();
     void ListUSBDevice(int index, const THIDDeviceRecord& record);
     void UpdateUSBCloseButton();
@@ -315,10 +324,22 @@ private:
     void SetPanel1Size(int width, int height);
     // SendRows.cpp
     void ConnectRowHandlers(QObject* component);
+    void MakeRow(bool x, int index, const TLazyRow& values);
+    bool RowInSight(bool x, int index) const;
+    // Gives widgets to the rows of a side up to that index; false when there were none to make.
+    bool MakeLazyRows(bool x, int upToIndex);
+    void MakeAllRows();
+    // The row member that name stands for, if its row still waits for its widgets.
+    bool MakeRowNamed(const QString& name);
+    std::deque<TLazyRow>& LazyRowsOf(bool x) { return x ? FLazyRows.X : FLazyRows.Y; }
     void ApplyColumnToggle(QCheckBox* toggle, const QString& checkFragment,
                            const QString& editFragment, const QString& buttonFragment);
     // SettingsFiles.cpp
+    void LoadAnsiCodePage(const TIniFile& ini);
     void LoadPanelAndLineEnd(const TIniFile& ini);
+    void LoadRows(const TIniFile& ini);
+    void LoadLazyRows(const TIniFile& ini);
+    void SaveLazyRows(TIniFile& ini) const;
     void LoadWindowGeometry(const TIniFile& ini);
     // TcpClient.cpp, TcpServerUdp.cpp
     void CreateNetworkComponents();
@@ -344,6 +365,9 @@ private:
 
     QString FExeDir;
     std::vector<QObject*> FComponents;
+    mutable QHash<QString, QObject*> FNameIndex; // folded name -> first component of that name
+    mutable size_t FNameIndexed = 0;             // how much of FComponents is in it
+    TLazyRows FLazyRows;
     int FTag = 0;
     bool FShown = false;
     bool FClosingPort = false;

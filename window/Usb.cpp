@@ -60,6 +60,11 @@ void ReceiveCallBack(THIDReport report, uint8_t length) {
         Guarded([&] { Form1->HIDReceiveCallBack(report, length); });
 }
 
+void DroppedReportsCallBack(uint32_t count) {
+    if (Form1)
+        Guarded([&] { Form1->HIDReportsDropped(count); });
+}
+
 void DeviceChangeCallBack() {
     if (Form1)
         Guarded([] { Form1->USBEventCallBack(); });
@@ -91,6 +96,7 @@ void TForm1::ScanButClick(QObject*) {
 void TForm1::RegisterUSBCallBacks() {
     HIDsetEventHandler(&ReceiveCallBack);
     USBsetEventHandler(&DeviceChangeCallBack);
+    HIDsetDropHandler(&DroppedReportsCallBack);
 }
 
 void TForm1::ListUSBDevices() {
@@ -193,6 +199,13 @@ void TForm1::HIDReceiveCallBack(const THIDReport& report, uint8_t length) {
     Memo1->AppendText(
         AnsiCodePage().ToUnicode(QByteArrayView(reinterpret_cast<const char*>(report.Data), n)));
     Memo1->ScrollToEnd();
+}
+
+// After the reports that came with them, on a line of its own.
+void TForm1::HIDReportsDropped(uint32_t count) {
+    LogLine(QStringLiteral("usb: %1 rapor gösterilemeden atıldı (cihaz, pencerenin "
+                           "gösterebileceğinden hızlı gönderiyor)")
+                .arg(count));
 }
 
 void TForm1::USBEventCallBack() {

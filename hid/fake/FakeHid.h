@@ -52,6 +52,8 @@ TUSBEventCallBack UsbHandler();
 // Calls the registered input-report callback; false when none is registered.
 bool InjectInputReport(const THIDReport& report, uint8_t length);
 bool InjectInputReport(uint8_t reportId, const QByteArray& data);
+// Calls the registered callback for dropped input reports; false when none is registered.
+bool InjectDroppedReports(uint32_t count);
 // Calls the registered device-change callback; false when none is registered.
 bool InjectDeviceChange();
 

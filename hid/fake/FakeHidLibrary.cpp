@@ -26,6 +26,7 @@ struct TFakeState {
     int LastOpenError = 0;
     THIDReceiveCallBack ReceiveHandler = nullptr;
     TUSBEventCallBack UsbHandler = nullptr;
+    THIDDropCallBack DropHandler = nullptr;
 };
 
 TFakeState& State() {
@@ -115,6 +116,14 @@ bool InjectInputReport(uint8_t reportId, const QByteArray& data) {
     return InjectInputReport(report, uint8_t(length));
 }
 
+bool InjectDroppedReports(uint32_t count) {
+    if (!State().DropHandler) {
+        return false;
+    }
+    State().DropHandler(count);
+    return true;
+}
+
 bool InjectDeviceChange() {
     if (!State().UsbHandler) {
         return false;
@@ -183,6 +192,11 @@ void USBsetEventHandler(TUSBEventCallBack handler) {
 
 int HIDlastOpenError(void) {
     return State().LastOpenError;
+}
+
+// Not in the call log: the window's tests compare the log of the original seven.
+void HIDsetDropHandler(THIDDropCallBack handler) {
+    State().DropHandler = handler;
 }
 
 } // extern "C"

@@ -7,6 +7,7 @@
 
 #include "hid/HidReportDescriptor.h"
 #include "hid/HidSysfs.h"
+#include "hid/library/HidReportDelivery.h"
 #include "hid/library/HidReportReader.h"
 #include "hid/library/HidReports.h"
 #include "hid/library/UiThread.h"
@@ -101,8 +102,8 @@ public:
             hid_close(FDevice);
             FDevice = nullptr;
         }
-        // Reports already posted for the closed device are dropped on arrival.
-        ++FSession;
+        // Reports still held for the closed device are not delivered.
+        FReports.Clear();
     }
 
     uint8_t Write(const THIDReport& report) {
@@ -129,6 +130,7 @@ public:
     }
 
     void SetReceiveHandler(THIDReceiveCallBack handler) { FReceiveHandler = handler; }
+    void SetDropHandler(THIDDropCallBack handler) { FDropHandler = handler; }
 
     void SetUsbHandler(TUSBEventCallBack handler) {
         FUsbHandler = handler;
@@ -150,21 +152,25 @@ private:
     THidLibrary() = default;
 
     void StartReader(int readFd) {
-        const uint64_t session = FSession.load();
-        FReader.Start(readFd, [this, session](QByteArrayView bytes) { PostReport(session, bytes); },
+        FReader.Start(readFd,
+                      [this](QByteArrayView bytes) {
+                          FReports.Add(InputReportFromBytes(bytes, FLayout.UsesReportIds));
+                      },
                       {});
         RunBeforeApplicationExit(&StopLibraryThreads);
     }
 
-    // On the reader's thread: the report is copied into the posted call.
-    void PostReport(uint64_t session, QByteArrayView bytes) {
-        const TInputReport input = InputReportFromBytes(bytes, FLayout.UsesReportIds);
-        PostToUiThread([this, session, input] {
-            THIDReceiveCallBack handler = FReceiveHandler.load();
-            if (handler && session == FSession.load()) {
-                handler(input.Report, input.Length);
-            }
-        });
+    // On the user-interface thread, from a delivery.
+    void DeliverReport(const TInputReport& input) {
+        if (THIDReceiveCallBack handler = FReceiveHandler.load()) {
+            handler(input.Report, input.Length);
+        }
+    }
+
+    void ReportDropped(uint64_t count) {
+        if (THIDDropCallBack handler = FDropHandler.load()) {
+            handler(uint32_t(std::min<uint64_t>(count, UINT32_MAX)));
+        }
     }
 
     void NotifyUsbChange() {
@@ -178,8 +184,13 @@ private:
     THidReportLayout FLayout;
     THidReportReader FReader;
     TUsbMonitor FMonitor;
-    std::atomic<uint64_t> FSession{0};
+    // About 1 MB: sixteen seconds of a device that sends a report every millisecond.
+    static constexpr size_t HeldReports = 16384;
+    THidReportDelivery FReports{HeldReports,
+                                [this](const TInputReport& input) { DeliverReport(input); },
+                                [this](uint64_t count) { ReportDropped(count); }, &PostToUiThread};
     std::atomic<THIDReceiveCallBack> FReceiveHandler{nullptr};
+    std::atomic<THIDDropCallBack> FDropHandler{nullptr};
     std::atomic<TUSBEventCallBack> FUsbHandler{nullptr};
     int FLastOpenError = 0;
 };
@@ -218,6 +229,10 @@ void HIDsetEventHandler(THIDReceiveCallBack handler) {
 
 void USBsetEventHandler(TUSBEventCallBack handler) {
     THidLibrary::Instance().SetUsbHandler(handler);
+}
+
+void HIDsetDropHandler(THIDDropCallBack handler) {
+    THidLibrary::Instance().SetDropHandler(handler);
 }
 
 int HIDlastOpenError(void) {
