@@ -249,6 +249,17 @@ void Key(TLogView& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
     QCoreApplication::sendEvent(&view, &press);
 }
 
+// Every byte shown as the character of the same number, as the Latin-1 code page does.
+const TLogCharTable& Latin1Table() {
+    static const TLogCharTable table = [] {
+        TLogCharTable t{};
+        for (int b = 0; b < 256; ++b)
+            t[size_t(b)] = char16_t(b);
+        return t;
+    }();
+    return table;
+}
+
 void DayLog(const char* name, bool hex, bool printable, bool newLine, qint64 mib) {
     TLogView view;
     view.resize(810, 307);
@@ -256,13 +267,7 @@ void DayLog(const char* name, bool hex, bool printable, bool newLine, qint64 mib
     QCoreApplication::processEvents();
     const qint64 before = StatusKiB("VmRSS:");
     ResetPeakMemory();
-    static const TLogCharTable table = [] {
-        TLogCharTable t{};
-        for (int b = 0; b < 256; ++b)
-            t[size_t(b)] = char16_t(b);
-        return t;
-    }();
-    const TLogByteForm form = hex ? TLogByteForm::Hex() : TLogByteForm::Text(table);
+    const TLogByteForm form = hex ? TLogByteForm::Hex() : TLogByteForm::Text(Latin1Table());
     QElapsedTimer fill;
     fill.start();
     const qint64 chunks = mib * 16;
@@ -362,13 +367,7 @@ void FindBench(const char* name, bool hex, qint64 mib) {
     TLogView view;
     view.resize(810, 307);
     view.show();
-    static const TLogCharTable table = [] {
-        TLogCharTable t{};
-        for (int b = 0; b < 256; ++b)
-            t[size_t(b)] = char16_t(b);
-        return t;
-    }();
-    const TLogByteForm form = hex ? TLogByteForm::Hex() : TLogByteForm::Text(table);
+    const TLogByteForm form = hex ? TLogByteForm::Hex() : TLogByteForm::Text(Latin1Table());
     view.AppendBytes("MARKER at the start\r\n", form);
     for (qint64 i = 0; i < mib * 16; ++i)
         view.AppendBytes(DayChunk(true, i % 64), form);

@@ -99,39 +99,40 @@ std::vector<TCandidate> Candidates(const QDir& dir) {
     return found;
 }
 
+// The candidate nodes, in list order, whose tty (the node's own and, for a link, its target's)
+// is one a program may open: never the console, only serial ports with a real UART.
+QStringList PortNodes(const QString& devDir, const QString& sysClassTty) {
+    const QDir dir(devDir);
+    const TTtyClass ttyClass(sysClassTty);
+    QStringList nodes;
+    for (const TCandidate& candidate : Candidates(dir)) {
+        const QFileInfo entry(dir.absoluteFilePath(candidate.Name));
+        const QStringList kernelNames = KernelNames(entry);
+        if (std::all_of(kernelNames.begin(), kernelNames.end(),
+                        [&](const QString& n) { return ttyClass.MayOpen(n); }))
+            nodes.append(entry.absoluteFilePath());
+    }
+    return nodes;
+}
+
 } // namespace
 
 void ListComPorts(QStringList* list, const QString& devDir, const QString& sysClassTty) {
     if (!list)
         return;
-    const QDir dir(devDir);
-    const TTtyClass ttyClass(sysClassTty);
-    for (const TCandidate& candidate : Candidates(dir)) {
-        const QFileInfo entry(dir.absoluteFilePath(candidate.Name));
-        const QStringList kernelNames = KernelNames(entry);
-        const bool mayOpen = std::all_of(kernelNames.begin(), kernelNames.end(),
-                                         [&](const QString& n) { return ttyClass.MayOpen(n); });
-        if (mayOpen && OpensExclusively(entry.absoluteFilePath()))
-            list->append(entry.absoluteFilePath());
-    }
+    for (const QString& node : PortNodes(devDir, sysClassTty))
+        if (OpensExclusively(node))
+            list->append(node);
 }
 
 void ListDeniedComPorts(QStringList* list, const QString& devDir, const QString& sysClassTty,
                         const TAccessProbe& accessError) {
     if (!list)
         return;
-    const QDir dir(devDir);
-    const TTtyClass ttyClass(sysClassTty);
-    for (const TCandidate& candidate : Candidates(dir)) {
-        const QFileInfo entry(dir.absoluteFilePath(candidate.Name));
-        const QStringList kernelNames = KernelNames(entry);
-        const bool mayOpen = std::all_of(kernelNames.begin(), kernelNames.end(),
-                                         [&](const QString& n) { return ttyClass.MayOpen(n); });
-        if (!mayOpen)
-            continue;
-        const int error = accessError(entry.absoluteFilePath());
+    for (const QString& node : PortNodes(devDir, sysClassTty)) {
+        const int error = accessError(node);
         if (error == EACCES || error == EPERM)
-            list->append(entry.absoluteFilePath());
+            list->append(node);
     }
 }
 
