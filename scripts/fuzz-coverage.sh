@@ -18,6 +18,7 @@ declare -A subject=(
   [fuzz_portnames]=serial/PortNames.cpp
   [fuzz_hiddescriptor]=hid/HidReportDescriptor.cpp
   [fuzz_hidreports]=hid/library/HidReports.cpp
+  [fuzz_logstore]=log/LogStore.cpp
 )
 
 bash "$here/scripts/install-deps.sh" build fuzz
