@@ -7,7 +7,8 @@
 //     (for text: odd = two bytes per UTF-16 unit; for bytes: 0 = hex pairs, else a table);
 //   0 add a line, 1 append text, 2 add bytes, 3 append bytes: a length byte, then the
 //     characters or bytes;
-//   4 repeat the last of those: two bytes of count;
+//   4 repeat the last of those: a count byte, below F0 the count itself, else that many
+//     times 4096 less F0 (long logs are few, so most runs stay quick);
 //   5 wrap at a number of columns: one byte;
 //   6 clear;
 //   7 fill the shared table in place with another table's characters: one byte.
@@ -371,6 +372,10 @@ void CheckAll(const TLogStore& store, const TLogRows& rows, const TReferenceLog&
 // takes long.
 constexpr qint64 kMostUnits = qint64(1) << 17;
 
+int RepeatCount(uint8_t code) {
+    return code < 0xF0 ? code : (code - 0xEF) * 4096;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -383,10 +388,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     TChunk last;
     bool haveLast = false;
     qint64 units = 0;
+    // Each received byte is kept as itself, each character of the log's own as UTF-16.
+    qint64 stored = 0;
     auto apply = [&](const TChunk& chunk) {
         Apply(chunk, store, reference);
         rows.Sync();
         units += chunk.text.size() + 3 * chunk.bytes.size() + 1;
+        stored += 2 * chunk.text.size() + chunk.bytes.size();
+        FUZZ_CHECK_EQUAL(store.StoredBytes(), stored);
         FUZZ_CHECK_EQUAL(store.LineCount(), reference.Lines().size());
         FUZZ_CHECK_EQUAL(store.Length(), reference.Length());
         if (!reference.Lines().isEmpty())
@@ -397,7 +406,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         const uint8_t op = script.Byte();
         switch (op & 7) {
         case 4: {
-            const int count = script.Byte() | script.Byte() << 8;
+            const int count = RepeatCount(script.Byte());
             for (int i = 0; haveLast && i < count && units < kMostUnits; ++i)
                 apply(last);
             break;
@@ -410,6 +419,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             store.Clear();
             rows.Reset();
             reference.Clear();
+            stored = 0;
             break;
         case 7:
             shared = Tables()[script.Byte() % Tables().size()];
