@@ -7,8 +7,8 @@
 //     (for text: odd = two bytes per UTF-16 unit; for bytes: 0 = hex pairs, else a table);
 //   0 add a line, 1 append text, 2 add bytes, 3 append bytes: a length byte, then the
 //     characters or bytes;
-//   4 repeat the last of those: a count byte, below F0 the count itself, else that many
-//     times 4096 less F0 (long logs are few, so most runs stay quick);
+//   4 repeat the last of those: a count byte, below F0 the count itself, from F0 on 4096
+//     times (byte - EF) (long logs are few, so most runs stay quick);
 //   5 wrap at a number of columns: one byte;
 //   6 clear;
 //   7 fill the shared table in place with another table's characters: one byte.
