@@ -93,7 +93,9 @@ void TLogStore::UseForm(TForm form, quint8 table, TLogTone tone) {
 }
 
 quint8 TLogStore::TableId(const TLogCharTable& table) {
-    if (&table == lastTable_)
+    // The caller's table may have been refilled in place (a new code page) since: the same
+    // address alone does not make the same table.
+    if (&table == lastTable_ && tables_[lastTableId_] == table)
         return lastTableId_;
     auto same = std::find(tables_.begin(), tables_.end(), table);
     if (same == tables_.end()) {

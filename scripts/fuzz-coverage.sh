@@ -18,6 +18,7 @@ declare -A subject=(
   [fuzz_portnames]=serial/PortNames.cpp
   [fuzz_hiddescriptor]=hid/HidReportDescriptor.cpp
   [fuzz_hidreports]=hid/library/HidReports.cpp
+  [fuzz_logstore]=log/LogStore.cpp
 )
 
 bash "$here/scripts/install-deps.sh" build fuzz
@@ -39,6 +40,9 @@ for name in $(printf '%s\n' "${harnesses[@]}" | sort); do
   llvm-profdata merge -sparse "$raw" -o "$build/profiles/$name.profdata"
   file="${subject[$name]:-}"
   echo "== $name: $file"
-  llvm-cov report "$build/fuzz/$name" -instr-profile="$build/profiles/$name.profdata" \
-    "$here/$file" | tail -n 1 | awk '{printf "  regions %s  functions %s  lines %s\n", $4, $7, $10}'
+  # The row of that file among all: a build through ccache with CCACHE_BASEDIR records
+  # relative paths, which a path given to llvm-cov does not match.
+  llvm-cov report "$build/fuzz/$name" -instr-profile="$build/profiles/$name.profdata" |
+    awk -v file="$file" '$1 == file || substr($1, length($1) - length(file)) == "/" file {
+      printf "  regions %s  functions %s  lines %s\n", $4, $7, $10 }'
 done

@@ -159,6 +159,7 @@ private slots:
     void storeMatchesNaiveLogAcrossBlocksAndGroups();
     void mixedForms_data();
     void mixedForms();
+    void tableRefilledInPlaceReadsLaterBytes();
     void selectionAndCopyAcrossForms();
     void searchFindsInShownText_data();
     void searchFindsInShownText();
@@ -330,6 +331,17 @@ void TestLogView::mixedForms() {
         QCOMPARE(store.Line(i), lines[i]);
     QCOMPARE(store.Text(), lines.join(u'\n'));
     QCOMPARE(store.Length(), TotalLength(lines));
+}
+
+// The window's table of a byte rule is rebuilt in place when the code page changes: bytes
+// received before keep the old characters, bytes after take the new ones.
+void TestLogView::tableRefilledInPlaceReadsLaterBytes() {
+    TLogCharTable table = SerialTable();
+    TLogStore store;
+    store.AppendBytes("\x80", TLogByteForm::Text(table));
+    table[0x80] = u'\u20AC';
+    store.AppendBytes("\x80", TLogByteForm::Text(table));
+    QCOMPARE(store.Line(0), QStringLiteral("\u0080\u20AC"));
 }
 
 // What is painted, selected and copied comes from the same rows: a selection that starts in

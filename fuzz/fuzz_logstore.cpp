@@ -1,0 +1,436 @@
+// The receive log's store and its wrapped rows against a plain model: one QString (and one
+// tone per character) for each line, fed one shown character at a time. Every line, the text
+// between any two places, the tones of a line and the row arithmetic must agree.
+//
+// The input is a script, one operation after another:
+//   op byte: low three bits the operation, bit 3 the sent tone, the high four bits a form
+//     (for text: odd = two bytes per UTF-16 unit; for bytes: 0 = hex pairs, else a table);
+//   0 add a line, 1 append text, 2 add bytes, 3 append bytes: a length byte, then the
+//     characters or bytes;
+//   4 repeat the last of those: a count byte, below F0 the count itself, from F0 on 4096
+//     times (byte - EF) (long logs are few, so most runs stay quick);
+//   5 wrap at a number of columns: one byte;
+//   6 clear;
+//   7 fill the shared table in place with another table's characters: one byte.
+
+#include "FuzzSupport.h"
+#include "log/LogRows.h"
+#include "log/LogStore.h"
+#include "platform/CodePage.h"
+
+#include <QList>
+#include <QStringList>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// One unit of what a chunk shows: a character, or a line break.
+struct TShown {
+    char16_t c = 0;
+    enum TBreak : quint8 { None, CR, LF } breaks = None;
+};
+
+class TReferenceLog {
+public:
+    void AddLine(const std::vector<TShown>& units, TLogTone tone) {
+        if (!(lastByBreak_ && lines_.last().isEmpty()))
+            NewLine();
+        lastByBreak_ = false;
+        pendingCR_ = false;
+        Feed(units, tone);
+    }
+    void Append(const std::vector<TShown>& units, TLogTone tone) {
+        if (units.empty())
+            return;
+        if (lines_.isEmpty())
+            NewLine();
+        Feed(units, tone);
+    }
+    void Clear() { *this = TReferenceLog(); }
+
+    const QStringList& Lines() const { return lines_; }
+    const QList<QByteArray>& Tones() const { return tones_; }
+    qint64 Length() const { return length_; }
+
+private:
+    void NewLine() {
+        lines_.append(QString());
+        tones_.append(QByteArray());
+    }
+    void Feed(const std::vector<TShown>& units, TLogTone tone) {
+        for (size_t i = 0; i < units.size(); ++i) {
+            const TShown& u = units[i];
+            if (i == 0 && pendingCR_ && u.breaks == TShown::LF)
+                continue;
+            if (u.breaks == TShown::None) {
+                lines_.last() += QChar(u.c);
+                tones_.last() += char(tone);
+                ++length_;
+                continue;
+            }
+            NewLine();
+            lastByBreak_ = true;
+            if (u.breaks == TShown::CR && i + 1 < units.size() && units[i + 1].breaks == TShown::LF)
+                ++i;
+        }
+        if (!units.empty())
+            pendingCR_ = units.back().breaks == TShown::CR;
+    }
+
+    QStringList lines_;
+    QList<QByteArray> tones_;
+    qint64 length_ = 0;
+    bool pendingCR_ = false;
+    bool lastByBreak_ = false;
+};
+
+// The tables received bytes are read by: each code page by the serial rule (same code, "?"
+// where the page lacks it) and the ANSI rule (the page's character), and one odd table
+// whose line-break bytes show as other characters and other bytes as CR, LF and surrogates.
+std::vector<TLogCharTable> MakeTables() {
+    std::vector<TLogCharTable> tables;
+    for (int number : {1254, 1252, 1251, 1253}) {
+        const TCodePage page(number);
+        TLogCharTable serial{};
+        TLogCharTable ansi{};
+        for (int b = 0; b < 256; ++b) {
+            const QChar same(b);
+            serial[size_t(b)] = page.Contains(same) ? same.unicode() : u'?';
+            ansi[size_t(b)] = page.ToChar(uchar(b)).unicode();
+        }
+        tables.push_back(serial);
+        tables.push_back(ansi);
+    }
+    TLogCharTable odd{};
+    for (int b = 0; b < 256; ++b)
+        odd[size_t(b)] = char16_t(0xD780 + b * 3);
+    odd[0x0D] = u'\u00B6';
+    odd[0x0A] = u'\u21B5';
+    odd[0x20] = u'\r';
+    odd[0x21] = u'\n';
+    odd[0x22] = 0;
+    tables.push_back(odd);
+    return tables;
+}
+
+const std::vector<TLogCharTable>& Tables() {
+    static const std::vector<TLogCharTable> tables = MakeTables();
+    return tables;
+}
+
+// A reader of the script that yields zeros once the input is used up.
+class TScript {
+public:
+    TScript(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+    bool AtEnd() const { return at_ >= size_; }
+    uint8_t Byte() { return at_ < size_ ? bytes_[at_++] : 0; }
+    QByteArray Bytes(size_t count) {
+        count = std::min(count, size_ - at_);
+        const QByteArray out(reinterpret_cast<const char*>(bytes_ + at_), qsizetype(count));
+        at_ += count;
+        return out;
+    }
+
+private:
+    const uint8_t* bytes_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+// The places the checks look at come from the input too, so that a failure replays.
+class TPicker {
+public:
+    explicit TPicker(const uint8_t* bytes, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            state_ = (state_ ^ bytes[i]) * 0x100000001B3ull;
+    }
+    qint64 Below(qint64 bound) {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return bound <= 0 ? 0 : qint64(state_ % quint64(bound));
+    }
+
+private:
+    quint64 state_ = 0xCBF29CE484222325ull;
+};
+
+struct TChunk {
+    enum TKind : quint8 { AddText, AppendText, AddBytes, AppendBytes } kind = AddText;
+    TLogTone tone = ltPlain;
+    QString text;
+    QByteArray bytes;
+    const TLogCharTable* table = nullptr;
+};
+
+std::vector<TShown> ShownText(const QString& text) {
+    std::vector<TShown> units;
+    for (QChar c : text)
+        units.push_back({c.unicode(), c == u'\r'   ? TShown::CR
+                                      : c == u'\n' ? TShown::LF
+                                                   : TShown::None});
+    return units;
+}
+
+std::vector<TShown> ShownBytes(const QByteArray& bytes, const TLogCharTable* table) {
+    static const char16_t digits[] = u"0123456789ABCDEF";
+    std::vector<TShown> units;
+    for (char c : bytes) {
+        const uchar b = uchar(c);
+        if (!table) {
+            units.push_back({digits[b >> 4]});
+            units.push_back({digits[b & 0xF]});
+            units.push_back({u' '});
+        } else {
+            units.push_back({(*table)[b], b == 0x0D   ? TShown::CR
+                                          : b == 0x0A ? TShown::LF
+                                                      : TShown::None});
+        }
+    }
+    return units;
+}
+
+void Apply(const TChunk& chunk, TLogStore& store, TReferenceLog& reference) {
+    const TLogByteForm form{chunk.table, chunk.tone};
+    switch (chunk.kind) {
+    case TChunk::AddText:
+        store.AddLine(chunk.text, chunk.tone);
+        reference.AddLine(ShownText(chunk.text), chunk.tone);
+        break;
+    case TChunk::AppendText:
+        store.AppendText(chunk.text, chunk.tone);
+        reference.Append(ShownText(chunk.text), chunk.tone);
+        break;
+    case TChunk::AddBytes:
+        store.AddBytes(chunk.bytes, form);
+        reference.AddLine(ShownBytes(chunk.bytes, chunk.table), chunk.tone);
+        break;
+    case TChunk::AppendBytes:
+        store.AppendBytes(chunk.bytes, form);
+        reference.Append(ShownBytes(chunk.bytes, chunk.table), chunk.tone);
+        break;
+    }
+}
+
+TChunk ReadChunk(uint8_t op, TScript& script, const TLogCharTable& shared) {
+    TChunk chunk;
+    chunk.kind = TChunk::TKind(op & 7);
+    chunk.tone = op & 8 ? ltSent : ltPlain;
+    const unsigned form = op >> 4;
+    const size_t length = script.Byte();
+    if (chunk.kind == TChunk::AddText || chunk.kind == TChunk::AppendText) {
+        if (form & 1) {
+            const QByteArray units = script.Bytes(2 * length);
+            for (qsizetype i = 0; i + 1 < units.size(); i += 2)
+                chunk.text += QChar(char16_t(uchar(units[i]) | uchar(units[i + 1]) << 8));
+        } else {
+            chunk.text = QString::fromLatin1(script.Bytes(length));
+        }
+        return chunk;
+    }
+    chunk.bytes = script.Bytes(length);
+    const size_t tables = Tables().size() + 1;
+    const size_t choice = form % (tables + 1);
+    chunk.table = choice == 0 ? nullptr : choice == tables ? &shared : &Tables()[choice - 1];
+    return chunk;
+}
+
+// What copying from one place to another gives: the clamped places in order, lines joined.
+QString ReferenceText(const QStringList& lines, TLogPos from, TLogPos to) {
+    if (lines.isEmpty())
+        return {};
+    auto clamp = [&](TLogPos pos) {
+        pos.line = std::clamp<qsizetype>(pos.line, 0, lines.size() - 1);
+        pos.column = std::clamp<qsizetype>(pos.column, 0, lines[pos.line].size());
+        return pos;
+    };
+    from = clamp(from);
+    to = clamp(to);
+    if (to < from)
+        std::swap(from, to);
+    if (from.line == to.line)
+        return lines[from.line].mid(from.column, to.column - from.column);
+    QString text = lines[from.line].mid(from.column);
+    for (qsizetype line = from.line + 1; line < to.line; ++line)
+        text += u'\n' + lines[line];
+    return text + u'\n' + lines[to.line].left(to.column);
+}
+
+std::vector<TLogRun> ReferenceRuns(const QByteArray& tones, qsizetype begin, qsizetype end) {
+    std::vector<TLogRun> runs;
+    for (qsizetype i = begin; i < end; ++i) {
+        const TLogTone tone = TLogTone(tones[i]);
+        if (!runs.empty() && runs.back().tone == tone)
+            runs.back().end = i + 1;
+        else
+            runs.push_back({i, i + 1, tone});
+    }
+    return runs;
+}
+
+void CheckRuns(const TLogStore& store, const TReferenceLog& reference, qsizetype line,
+               qsizetype begin, qsizetype end) {
+    const std::vector<TLogRun> actual = store.Runs(line, begin, end);
+    const std::vector<TLogRun> expected = ReferenceRuns(reference.Tones()[line], begin, end);
+    FUZZ_CHECK_EQUAL(qsizetype(actual.size()), qsizetype(expected.size()));
+    for (size_t i = 0; i < actual.size(); ++i) {
+        FUZZ_CHECK_EQUAL(actual[i].begin, expected[i].begin);
+        FUZZ_CHECK_EQUAL(actual[i].end, expected[i].end);
+        FUZZ_CHECK_EQUAL(int(actual[i].tone), int(expected[i].tone));
+    }
+}
+
+void CheckLines(const TLogStore& store, const TReferenceLog& reference, TPicker& pick) {
+    const QStringList& lines = reference.Lines();
+    FUZZ_CHECK_EQUAL(store.LineCount(), lines.size());
+    FUZZ_CHECK_EQUAL(store.Length(), reference.Length());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        FUZZ_CHECK_EQUAL(store.LineLength(i), lines[i].size());
+        FUZZ_CHECK_EQUAL(store.Line(i), lines[i]);
+        CheckRuns(store, reference, i, 0, lines[i].size());
+        const qsizetype begin = pick.Below(lines[i].size() + 1);
+        CheckRuns(store, reference, i, begin, begin + pick.Below(lines[i].size() - begin + 1));
+    }
+    FUZZ_CHECK_EQUAL(store.Text(), lines.join(u'\n'));
+    const TLogPos end =
+        lines.isEmpty() ? TLogPos{} : TLogPos{lines.size() - 1, lines.last().size()};
+    FUZZ_CHECK(store.End() == end);
+    for (qsizetype line : {qsizetype(-1), lines.size()}) {
+        FUZZ_CHECK_EQUAL(store.LineLength(line), qsizetype(0));
+        FUZZ_CHECK_EQUAL(store.Line(line), QString());
+    }
+}
+
+// Places a little outside the log as well, which copy clamps.
+TLogPos SomePlace(const QStringList& lines, TPicker& pick) {
+    const qsizetype line = pick.Below(lines.size() + 2) - 1;
+    const qsizetype length = line >= 0 && line < lines.size() ? lines[line].size() : 3;
+    return {line, qsizetype(pick.Below(length + 3)) - 1};
+}
+
+void CheckCopies(const TLogStore& store, const TReferenceLog& reference, TPicker& pick) {
+    const QStringList& lines = reference.Lines();
+    // A copy costs a pass over the lines between its places; long logs get a few.
+    const int copies = lines.size() > 1000 ? 3 : 16;
+    for (int i = 0; i < copies; ++i) {
+        const TLogPos from = SomePlace(lines, pick);
+        const TLogPos to = SomePlace(lines, pick);
+        FUZZ_CHECK_EQUAL(store.Text(from, to), ReferenceText(lines, from, to));
+        if (from.line < 0 || from.line >= lines.size())
+            continue;
+        const qsizetype count = pick.Below(lines[from.line].size() + 3) - 1;
+        const QString& text = lines[from.line];
+        const qsizetype begin = std::clamp<qsizetype>(from.column, 0, text.size());
+        FUZZ_CHECK_EQUAL(store.Mid(from.line, from.column, count),
+                         text.mid(begin, std::clamp<qsizetype>(count, 0, text.size() - begin)));
+    }
+}
+
+// Rows: each line takes its length over the columns, rounded up, and at least one row.
+void CheckRows(const TLogRows& rows, const TReferenceLog& reference, TPicker& pick) {
+    const QStringList& lines = reference.Lines();
+    const qsizetype columns = rows.Columns();
+    std::vector<qint64> first(size_t(lines.size()) + 1, 0);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        first[size_t(i) + 1] =
+            first[size_t(i)] + std::max<qsizetype>(1, (lines[i].size() + columns - 1) / columns);
+    const qint64 count = first.back();
+    FUZZ_CHECK_EQUAL(rows.Count(), count);
+    if (lines.isEmpty())
+        return;
+    for (int i = 0; i < 24; ++i) {
+        const qsizetype line = pick.Below(lines.size());
+        FUZZ_CHECK_EQUAL(rows.FirstRowOf(line), first[size_t(line)]);
+        const qint64 index = pick.Below(count + 4) - 2;
+        const qint64 clamped = std::clamp<qint64>(index, 0, count - 1);
+        const auto at = std::upper_bound(first.begin(), first.end(), clamped) - first.begin() - 1;
+        const TLogRow row = rows.RowAt(index);
+        FUZZ_CHECK_EQUAL(row.line, qsizetype(at));
+        FUZZ_CHECK_EQUAL(row.sub, qsizetype(clamped - first[size_t(at)]));
+        FUZZ_CHECK_EQUAL(rows.RowEnd(row),
+                         std::min(lines[row.line].size(), (row.sub + 1) * columns));
+        const qint64 delta = pick.Below(400) - 200;
+        const TLogRow stepped = rows.Step(row, delta);
+        FUZZ_CHECK_EQUAL(rows.IndexOf(stepped), std::clamp<qint64>(clamped + delta, 0, count - 1));
+        const qsizetype column = pick.Below(lines[line].size() + 1);
+        const TLogRow place = rows.RowOf({line, column});
+        FUZZ_CHECK_EQUAL(place.line, line);
+        const qsizetype lastSub = qsizetype(first[size_t(line) + 1] - first[size_t(line)]) - 1;
+        FUZZ_CHECK_EQUAL(place.sub, std::min(column / columns, lastSub));
+    }
+}
+
+void CheckAll(const TLogStore& store, const TLogRows& rows, const TReferenceLog& reference,
+              TPicker& pick) {
+    CheckLines(store, reference, pick);
+    CheckCopies(store, reference, pick);
+    CheckRows(rows, reference, pick);
+}
+
+// Enough to cross groups of line starts and their 16-bit offsets, not so much that a run
+// takes long.
+constexpr qint64 kMostUnits = qint64(1) << 17;
+
+int RepeatCount(uint8_t code) {
+    return code < 0xF0 ? code : (code - 0xEF) * 4096;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    TLogStore store;
+    TLogRows rows(store);
+    TReferenceLog reference;
+    TLogCharTable shared = Tables().front();
+    TScript script(bytes, size);
+    TPicker pick(bytes, size);
+    TChunk last;
+    bool haveLast = false;
+    qint64 units = 0;
+    // Each received byte is kept as itself, each character of the log's own as UTF-16.
+    qint64 stored = 0;
+    auto apply = [&](const TChunk& chunk) {
+        Apply(chunk, store, reference);
+        rows.Sync();
+        units += chunk.text.size() + 3 * chunk.bytes.size() + 1;
+        stored += 2 * chunk.text.size() + chunk.bytes.size();
+        FUZZ_CHECK_EQUAL(store.StoredBytes(), stored);
+        FUZZ_CHECK_EQUAL(store.LineCount(), reference.Lines().size());
+        FUZZ_CHECK_EQUAL(store.Length(), reference.Length());
+        if (!reference.Lines().isEmpty())
+            FUZZ_CHECK_EQUAL(store.LineLength(store.LineCount() - 1),
+                             reference.Lines().last().size());
+    };
+    while (!script.AtEnd() && units < kMostUnits) {
+        const uint8_t op = script.Byte();
+        switch (op & 7) {
+        case 4: {
+            const int count = RepeatCount(script.Byte());
+            for (int i = 0; haveLast && i < count && units < kMostUnits; ++i)
+                apply(last);
+            break;
+        }
+        case 5:
+            rows.SetColumns(script.Byte());
+            break;
+        case 6:
+            CheckAll(store, rows, reference, pick);
+            store.Clear();
+            rows.Reset();
+            reference.Clear();
+            stored = 0;
+            break;
+        case 7:
+            shared = Tables()[script.Byte() % Tables().size()];
+            break;
+        default:
+            last = ReadChunk(op, script, shared);
+            haveLast = true;
+            apply(last);
+            break;
+        }
+    }
+    CheckAll(store, rows, reference, pick);
+    return 0;
+}
