@@ -116,14 +116,17 @@ private Q_SLOTS:
     // Ports the user may not open are found without opening them; the console never counts.
     void deniedPorts() {
         TTempDir dev, sys;
-        for (const char* name : {"ttyUSB0", "ttyUSB1", "ttyS0", "ttyACM2", "video0"}) {
+        for (const char* name : {"ttyUSB0", "ttyUSB1", "ttyACM2", "video0"}) {
             QFile f(dev.filePath(QString::fromLatin1(name)));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
+        // The console is a pty here, reached through a port-like link: its kernel name counts.
+        TPtyPair console;
+        QVERIFY(QFile::link(console.SlavePath(), dev.filePath(QStringLiteral("ttyACM5"))));
         QDir(sys.path()).mkpath(QStringLiteral("console"));
         QFile active(sys.filePath(QStringLiteral("console/active")));
         QVERIFY(active.open(QIODevice::WriteOnly));
-        active.write("ttyS0\n");
+        active.write(QFileInfo(console.SlavePath()).fileName().toLatin1() + "\n");
         active.close();
         const auto probe = [](const QString& path) {
             return path.endsWith(QStringLiteral("ttyUSB1")) ? 0 : EACCES;
