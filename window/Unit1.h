@@ -46,7 +46,6 @@ class TSplitterBar;
 class TUdpEndpoint;
 class TIdTcpClient;
 class TReverseLookup;
-class THttpClient;
 class TIniFile;
 class TExtensions;
 struct THIDReport;
