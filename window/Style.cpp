@@ -196,13 +196,19 @@ private:
         return Enabled(o) ? StyleColours().brightGold : StyleColours().disabledText;
     }
 
-    static void DrawCheckBox(const QStyleOption& o, QPainter& p) {
+    // Saves the painter and sets the rim and fill that check boxes and radio buttons share;
+    // the caller restores it. Returns the outline, inset so a 1 px rim falls on whole pixels.
+    static QRectF BeginIndicator(const QStyleOption& o, QPainter& p) {
         const TStyleColours& c = StyleColours();
-        const QRectF box = QRectF(o.rect).adjusted(0.5, 0.5, -0.5, -0.5);
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(Rim(o), 1));
         p.setBrush(Enabled(o) ? c.base : c.window);
+        return QRectF(o.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    }
+
+    static void DrawCheckBox(const QStyleOption& o, QPainter& p) {
+        const QRectF box = BeginIndicator(o, p);
         p.drawRect(box);
         p.setPen(QPen(Mark(o), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         const QRectF in = box.adjusted(2.5, 2.5, -2.5, -2.5);
@@ -220,12 +226,7 @@ private:
     }
 
     static void DrawRadioButton(const QStyleOption& o, QPainter& p) {
-        const TStyleColours& c = StyleColours();
-        const QRectF ring = QRectF(o.rect).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Rim(o), 1));
-        p.setBrush(Enabled(o) ? c.base : c.window);
+        const QRectF ring = BeginIndicator(o, p);
         p.drawEllipse(ring);
         if (o.state & State_On) {
             p.setPen(Qt::NoPen);
