@@ -8,6 +8,7 @@
 #include "serial/ComPort.h"
 #include "serial/NodeWatcher.h"
 #include "serial/fake/FakeSerialDevice.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowFixture.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,15 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray Sha256(QByteArrayView bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
 
 // Every byte value, many times over, in an order that shows reordering.
 QByteArray Pattern(qsizetype size) {
@@ -131,13 +122,13 @@ private Q_SLOTS:
             dir = w.Dir.path();
             w.Dir.setAutoRemove(false);
             w->Button2Click(w->Button2);
-            QVERIFY(!ReadFile(dir + QStringLiteral("/Settings.ini")).contains("[Ekler]"));
+            QVERIFY(!FileBytes(dir + QStringLiteral("/Settings.ini")).contains("[Ekler]"));
             w->Extensions->Timestamps->setChecked(true);
             w->Extensions->Rts->setChecked(true);
             w->Extensions->Reconnect->setChecked(true);
             QVERIFY(w->LogTimestamps && !w->LogSentData);
             w->Button2Click(w->Button2);
-            const QByteArray file = ReadFile(dir + QStringLiteral("/Settings.ini"));
+            const QByteArray file = FileBytes(dir + QStringLiteral("/Settings.ini"));
             for (const char* entry :
                  {"[Ekler]", "Zaman=1", "GonderileniGoster=0", "DTR=0", "RTS=1", "YenidenBaglan=1"})
                 QVERIFY2(file.contains(entry), entry);
@@ -157,7 +148,7 @@ private Q_SLOTS:
         // Switched off again, the section stays and says so.
         x.Timestamps->setChecked(false);
         again->Button2Click(again->Button2);
-        QVERIFY(ReadFile(again.Dir.filePath(QStringLiteral("Settings.ini"))).contains("Zaman=0"));
+        QVERIFY(FileBytes(again.Dir.filePath(QStringLiteral("Settings.ini"))).contains("Zaman=0"));
     }
 
     // Fast rates follow the designed ones; a stored rate of either kind is selected; the
@@ -257,7 +248,7 @@ private Q_SLOTS:
         x.CaptureButton->click();
         QVERIFY(!x.Capture.Running());
         QVERIFY(!x.CaptureButton->isChecked());
-        const QByteArray captured = ReadFile(file);
+        const QByteArray captured = FileBytes(file);
         QCOMPARE(captured.size(), expected.size());
         QCOMPARE(Sha256(captured), Sha256(expected));
         QVERIFY(w.LastLogLine().startsWith(QStringLiteral("Kayıt bitti: ") + file));
@@ -288,7 +279,7 @@ private Q_SLOTS:
         w->SendHttpRequest(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()),
                            QStringLiteral("istek"));
         x.CaptureButton->click();
-        QCOMPARE(ReadFile(file), body);
+        QCOMPARE(FileBytes(file), body);
     }
 
     // A cancelled choice starts nothing; a file that cannot be made, and one that fails
