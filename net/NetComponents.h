@@ -95,8 +95,6 @@ public:
     // Writes the bytes as they are. Throws Exception when they cannot be written; bytes for
     // a connection the peer has already closed go nowhere, and the next read says so.
     void Write(const QByteArray& bytes);
-    // Writes the bytes and CR LF, as Write does.
-    void WriteLn(const QByteArray& bytes) { Write(bytes + "\r\n"); }
     // One line without its LF (and a CR before it), or an empty one when no whole line came
     // within ReadTimeout. A line longer than HeldBound comes in pieces of HeldBound bytes.
     // Throws EIdConnectionLost when the connection is gone.
