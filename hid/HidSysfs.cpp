@@ -207,7 +207,8 @@ void SetHidNodeOpener(THidNodeOpener opener) {
 
 std::vector<QByteArray> ListHidrawNodes() {
     const TSysfsSettings settings = CurrentSettings();
-    static const QRegularExpression nodeName(QStringLiteral("^hidraw[0-9]{1,9}$"));
+    static const QRegularExpression nodeName(
+        QRegularExpression::anchoredPattern(QStringLiteral("hidraw[0-9]{1,9}")));
     QStringList names = QDir(settings.SysRoot + QStringLiteral("/class/hidraw"))
                             .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     names.removeIf([](const QString& name) { return !nodeName.match(name).hasMatch(); });

@@ -47,13 +47,14 @@ QString DeviceGroup(const QString& devicePath) {
     return QStringLiteral("dialout");
 }
 
+namespace {
+
+// What to do about missing rights: joining the group, with the command.
 QString AccessRemedy(const QString& group) {
     return QStringLiteral("%1 grubuna katılın: sudo usermod -aG %1 $USER, sonra oturumu "
                           "kapatıp yeniden açın")
         .arg(group);
 }
-
-namespace {
 
 QString HolderText(const std::vector<TPortHolder>& holders) {
     QStringList named;

@@ -21,9 +21,6 @@ std::vector<TPortHolder> PortHolders(const QString& devicePath,
 // The group that owns the device node ("dialout" when it cannot be told).
 QString DeviceGroup(const QString& devicePath);
 
-// What to do about missing rights: joining the group, with the command.
-QString AccessRemedy(const QString& group);
-
 // The log line after a failed opening of portName (devicePath is its node, empty when the
 // name names none) with the errno it failed with.
 QString OpenFailureLine(const QString& portName, const QString& devicePath, int error,

@@ -19,6 +19,7 @@ private slots:
     void unopenableNodeKeepsOnlyItsPath_data();
     void unopenableNodeKeepsOnlyItsPath();
     void countStopsAt31InNaturalNodeOrder();
+    void entriesNotNamedLikeANodeAreSkipped();
     void filterKeepsExactVendorAndProduct();
     void stringsInTheAnsiCodePage_data();
     void stringsInTheAnsiCodePage();
@@ -132,6 +133,19 @@ void TestHidEnum::countStopsAt31InNaturalNodeOrder() {
         QCOMPARE(scan.Devices[i].DevicePath, hid.DevicePath(i));
         QCOMPARE(scan.Devices[i].ProductID, i);
     }
+}
+
+void TestHidEnum::entriesNotNamedLikeANodeAreSkipped() {
+    THidFixture hid;
+    hid.Add(THidFixtureDevice());
+    // A trailing line break must not pass for the end of the name.
+    const QDir nodes(hid.SysRoot() + QStringLiteral("/class/hidraw"));
+    for (const QString& name : {QStringLiteral("hidraw7\n"), QStringLiteral("hidrawx")}) {
+        QVERIFY(nodes.mkdir(name));
+    }
+    const TScan scan = Scan();
+    QCOMPARE(scan.Count, 1);
+    QCOMPARE(scan.Devices[0].DevicePath, hid.DevicePath(0));
 }
 
 void TestHidEnum::filterKeepsExactVendorAndProduct() {
