@@ -217,20 +217,24 @@ void TLogStore::TakeBreaks(const unsigned char* bytes, qsizetype count, qint64 f
 
 // ---- Finding the units of a line ----
 
+// The last stretch that begins at or before a place, counted in one of its two measures.
+// Appends land in the last stretch, so that one is tried before the search.
+template <typename TItem>
+static size_t LastBeginningBy(const std::vector<TItem>& stretches, qint64 TItem::*begin,
+                              qint64 place) {
+    if (stretches.empty() || place >= stretches.back().*begin)
+        return stretches.empty() ? 0 : stretches.size() - 1;
+    auto after = std::upper_bound(stretches.begin(), stretches.end(), place,
+                                  [begin](qint64 p, const TItem& s) { return p < s.*begin; });
+    return size_t(after - stretches.begin()) - 1;
+}
+
 size_t TLogStore::StretchAt(qint64 byte) const {
-    if (stretches_.empty() || byte >= stretches_.back().byte)
-        return stretches_.empty() ? 0 : stretches_.size() - 1;
-    auto after = std::upper_bound(stretches_.begin(), stretches_.end(), byte,
-                                  [](qint64 b, const TStretch& s) { return b < s.byte; });
-    return size_t(after - stretches_.begin()) - 1;
+    return LastBeginningBy(stretches_, &TStretch::byte, byte);
 }
 
 size_t TLogStore::StretchAtUnit(qint64 unit) const {
-    if (stretches_.empty() || unit >= stretches_.back().unit)
-        return stretches_.empty() ? 0 : stretches_.size() - 1;
-    auto after = std::upper_bound(stretches_.begin(), stretches_.end(), unit,
-                                  [](qint64 u, const TStretch& s) { return u < s.unit; });
-    return size_t(after - stretches_.begin()) - 1;
+    return LastBeginningBy(stretches_, &TStretch::unit, unit);
 }
 
 qint64 TLogStore::UnitOf(qint64 byte) const {

@@ -128,7 +128,9 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < data.size(); ++i) {
             const QTime stamp =
                 QTime::fromString(lines[i].left(12), QStringLiteral("HH:mm:ss.zzz"));
-            QVERIFY2(stamp.isValid() && std::abs(stamp.msecsTo(now)) < 60000, qPrintable(lines[i]));
+            // Taken at most a minute ago, counted round midnight.
+            const int ago = (stamp.msecsTo(now) + 86400000) % 86400000;
+            QVERIFY2(stamp.isValid() && ago < 60000, qPrintable(lines[i]));
             QCOMPARE(lines[i].mid(12), u' ' + data[i]);
         }
         QCOMPARE(lines.last(), QStringLiteral("45 "));

@@ -6,6 +6,7 @@
 #include "log/LogStore.h"
 #include "log/LogView.h"
 #include "tests/support/DialogsRecorder.h"
+#include "tests/support/HexText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -79,13 +80,6 @@ const TLogCharTable& SerialTable() {
         return t;
     }();
     return table;
-}
-
-QString HexPairs(const QByteArray& bytes) {
-    QString text;
-    for (char b : bytes)
-        text += QStringLiteral("%1 ").arg(uchar(b), 2, 16, QLatin1Char('0')).toUpper();
-    return text;
 }
 
 QString TableText(const QByteArray& bytes, const TLogCharTable& table) {

@@ -3,6 +3,7 @@
 // and its reconnect after the server went away.
 
 #include "net/NetComponents.h"
+#include "tests/support/HexText.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QCheckBox>
@@ -46,13 +47,6 @@ QByteArray Pattern(int size) {
     for (int i = 0; i < size; ++i)
         bytes[i] = char((i * 7 + i / 256) & 0xFF);
     return bytes;
-}
-
-QString HexForm(const QByteArray& bytes) {
-    QString out;
-    for (char b : bytes)
-        out += QStringLiteral("%1 ").arg(uchar(b), 2, 16, QLatin1Char('0')).toUpper();
-    return out;
 }
 
 // A line server on a thread of its own, so that it answers while the window's thread waits
@@ -283,7 +277,7 @@ void TestTcpClient::bigReplyIsShownInPiecesOf2048() {
     QTcpSocket* peer = server.Next();
     QVERIFY(peer);
     const QByteArray data = Pattern(5000);
-    const QString hex = HexForm(data);
+    const QString hex = HexPairs(data);
     peer->write(data); // before the window has even named the peer
     if (closeAtOnce) {
         peer->disconnectFromHost();

@@ -44,6 +44,11 @@ const TLogCharTable& CharTable(TByteRule rule) {
     return rule == TByteRule::Ansi ? cache.ansi : cache.serial;
 }
 
+// The form bytes are logged in: read by the byte rule's table when text is chosen, else hex.
+TLogByteForm ByteForm(bool asText, TByteRule rule, TLogTone tone = ltPlain) {
+    return asText ? TLogByteForm::Text(CharTable(rule), tone) : TLogByteForm::Hex(tone);
+}
+
 // The wall-clock time that opens a line when "Zaman" is on.
 QString TimeStamp() {
     return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz "));
@@ -88,9 +93,7 @@ void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
         Memo1->AddLine(stamp + QStringLiteral("[%1 msn] ").arg(sw->ElapsedMiliseconds()));
         sureyaz = false;
     }
-    const TLogByteForm form = CheckBoxAlmaHexString->isChecked()
-                                  ? TLogByteForm::Text(CharTable(rule))
-                                  : TLogByteForm::Hex();
+    const TLogByteForm form = ByteForm(CheckBoxAlmaHexString->isChecked(), rule);
     if (CheckBoxYeniSatiraEkle->isChecked()) {
         Memo1->AddLine(stamp);
         Memo1->AppendBytes(bytes, form);
@@ -107,9 +110,7 @@ void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
 void TForm1::ShowSent(const QByteArray& bytes, TByteRule rule) {
     if (!LogSentData)
         return;
-    const TLogByteForm form = CheckBoxAlmaHexString->isChecked()
-                                  ? TLogByteForm::Text(CharTable(rule), ltSent)
-                                  : TLogByteForm::Hex(ltSent);
+    const TLogByteForm form = ByteForm(CheckBoxAlmaHexString->isChecked(), rule, ltSent);
     const QString stamp = LogTimestamps ? TimeStamp() : QString();
     Memo1->AddLine(stamp + QStringLiteral("> "), ltSent);
     Memo1->AppendBytes(bytes, form);
