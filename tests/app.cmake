@@ -3,7 +3,7 @@
 telyolu_add_test(tst_configfolder SOURCES tst_configfolder.cpp LIBS telyolu_app)
 telyolu_add_test(tst_commandline SOURCES tst_commandline.cpp LIBS telyolu_app)
 telyolu_add_test(tst_startoptions SOURCES tst_startoptions.cpp LIBS telyolu_app telyolu_window
-  telyolu_hid_fake)
+  telyolu_hid_fake telyolu_serial_fake)
 
 telyolu_add_test(tst_startup SOURCES tst_startup.cpp LIBS Qt6::Core)
 add_dependencies(tst_startup telyolu-test)

@@ -75,6 +75,10 @@ public:
     // The start-up marker (the window's tag number).
     int StartupMarker() const { return FTag; }
 
+    // ---- what the window tells of its state (read only) ----
+    bool IsSerialPortOpen() const { return SerialPortOpen; }
+    bool IsUSBDeviceOpen() const { return USBDeviceOpen; }
+
     // ---- window-wide state ----
     bool SerialPortOpen = false;
     bool USBDeviceOpen = false;
