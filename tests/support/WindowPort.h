@@ -3,6 +3,7 @@
 // the chosen entry of the port list, the line settings as loaded, then "Port Ac".
 
 #include "tests/support/PtyPair.h"
+#include "tests/support/WindowFixture.h"
 #include "window/Unit1.h"
 
 #include <QComboBox>
@@ -21,6 +22,11 @@ inline bool OpenPortOnPty(TForm1& form, const TPtyPair& pty) {
         form.ComboBox2->setCurrentText(QStringLiteral("8"));
     form.Button3Click(form.Button3);
     return form.SerialPortOpen;
+}
+
+// The same through the fixture, as a user does it.
+inline bool OpenPortOnPty(const TWindowFixture& w, const TPtyPair& pty) {
+    return pty.IsValid() && w.OpenSerialPort(pty.SlavePath());
 }
 
 // What the device gets while the window's event loop runs (row timers tick only then): at
