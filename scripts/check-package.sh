@@ -44,6 +44,7 @@ for path in \
   ./usr/share/man/tr/man1/telyolu-test.1.gz \
   ./usr/share/doc/telyolu-test/copyright \
   ./usr/share/doc/telyolu-test/changelog.gz \
+  ./usr/share/lintian/overrides/telyolu-test \
   ./usr/lib/udev/rules.d/70-telyolu-hidraw.rules; do
   grep -qx "$path" <<<"$contents" || fail "missing $path"
 done
