@@ -4,7 +4,7 @@
 #   run      what the program needs at run time beyond its libraries (window system plug-in, fonts)
 #   test     what the tests use (X server, pty and socket tools)
 #   package  what building and checking the Debian package needs (dpkg-shlibdeps, file,
-#            appstreamcli, desktop-file-validate)
+#            appstreamcli, desktop-file-validate, lintian, man)
 #   fuzz     what scripts/fuzz.sh needs (clang, its libFuzzer and sanitizer runtimes, and
 #            llvm-symbolizer for readable stack traces)
 # Usage: install-deps.sh GROUP...   Safe to run again.
@@ -15,7 +15,7 @@ declare -A groups=(
            libqt6opengl6-dev libgl1-mesa-dev libhidapi-dev libudev-dev"
   [run]="qt6-qpa-plugins fonts-dejavu-core fonts-liberation2"
   [test]="xvfb xauth socat openbox"
-  [package]="dpkg-dev file appstream desktop-file-utils"
+  [package]="dpkg-dev file appstream desktop-file-utils lintian man-db"
   [fuzz]="clang libclang-rt-14-dev llvm"
 )
 
