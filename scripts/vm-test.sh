@@ -6,6 +6,17 @@
 #   bash scripts/vm-test.sh [BUILD_DIR]     (default build-test)
 # Where qemu cannot run the stage it says so in one line and exits 0; a check that fails
 # after the guest has booted fails the stage.
+#
+# What qemu cannot show, and the stage therefore does not claim:
+# - DTR and RTS: qemu passes them to its serial back end with TIOCMSET, which a pty refuses;
+#   and the modem status the guest reads is fixed (every input line on). The "DTR"/"RTS"
+#   boxes and the lamps are tested on ptys and the fake device in the unit tests only.
+# - Line timing: the emulated UARTs move bytes as fast as qemu runs, whatever the rate, so the
+#   stage times nothing against the rate (the figures are how long the window took).
+# - Data bits and parity on the far end's pty: Linux keeps a pty at CS8 without parity, so
+#   those two are read from what the emulated chip was told (qemu's trace); the rate and stop
+#   bits are read from the pty with tcgetattr.
+# - Mark and space parity, 1.5 stop bits: qemu's chips do not model them.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-build-test}"
@@ -26,7 +37,7 @@ done
 [ -x /lib/systemd/systemd-udevd ] || skip "udev missing (scripts/install-deps.sh vm)"
 [ -r "$kernel" ] || skip "$kernel is not readable"
 
-test_bin="${VM_TEST:-$build/bin/tst_vm_window}"
+test_bin="${VM_TEST:-$build/tests/tst_vm_window}"
 if [ ! -x "$test_bin" ] || [ -n "${VM_REBUILD:-}" ]; then
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -59,5 +70,8 @@ done
 
 mkdir -p "$work/share"
 cp "$here/scripts/vm/guest.sh" "$work/share/guest.sh"
+rc=0
 python3 "$here/scripts/vm/host.py" --kernel "$kernel" --initrd "$work/initrd.img" \
-  --share "$work/share" --test "$test_bin" --work "$work"
+  --share "$work/share" --test "$test_bin" --work "$work" || rc=$?
+echo "vm: stage ${SECONDS} s in all"
+exit "$rc"

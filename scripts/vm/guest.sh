@@ -34,4 +34,6 @@ if [ -x "$share/job" ]; then
 fi
 sync
 echo o >/proc/sysrq-trigger
-sleep 10
+# The shares go away while the power-off runs: no program can be started any more, and the
+# first process must not end before it has (that would be a panic).
+while :; do :; done

@@ -5,7 +5,7 @@ Starts qemu with the guest's devices, holds the far ends of its two serial lines
 termios qemu sets as the guest's UART is set), and answers the guest's test through files on
 the writable share: a request file req-N holds one line, the answer comes back as ans-N.
 
-  termios PORT            the far end's line settings: "RATE BITS PARITY STOP"
+  termios PORT            the far end's line settings: "RATE BITS PARITY STOP" (see settings)
   clear PORT              forget what the far end has received so far
   write PORT FILE         the far end sends the bytes of the share's FILE
   read PORT COUNT MS FILE what the far end received (waits up to MS for COUNT bytes), into FILE
@@ -22,6 +22,7 @@ Exit status: 0 passed or skipped (qemu could not start, or the guest did not boo
 import argparse
 import json
 import os
+import re
 import select
 import socket
 import subprocess
@@ -33,6 +34,10 @@ import tty
 
 BOOT_LIMIT_S = 150  # qemu start to udev settled, TCG on two cores included
 STAGE_LIMIT_S = 330  # qemu start to the guest's power-off
+
+# A screen as large as a common desktop, as the other window tests have.
+OFFSCREEN_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "tests", "support", "offscreen.json")
 
 RATES = {
     getattr(termios, name): int(name[1:])
@@ -103,14 +108,42 @@ class FarEnd:
                 view = view[os.write(self.master, view[:4096]) :]
         return len(data) - len(view)
 
-    def settings(self):
-        # On the master, tcgetattr reads the slave's termios: what qemu set there.
+    def settings(self, trace):
+        """RATE BITS PARITY STOP at the far end. Rate and stop bits are the pty's termios
+        (tcgetattr on the master reads the slave's, which qemu sets); a Linux pty forces CS8
+        without parity, so size and parity are what the emulated chip was told (qemu's trace).
+        """
         iflag, oflag, cflag, lflag, ispeed, ospeed, cc = termios.tcgetattr(self.master)
         rate = RATES.get(ospeed, ospeed)
-        bits = SIZES[cflag & termios.CSIZE]
-        parity = "N" if not cflag & termios.PARENB else ("O" if cflag & termios.PARODD else "E")
         stop = 2 if cflag & termios.CSTOPB else 1
+        chip = last_chip_setting(trace, self.name)
+        if chip is None:
+            return f"{rate} ? ? {stop}"
+        bits, parity, chip_stop = chip
+        if chip_stop != stop:
+            return f"{rate} {bits} {parity} {stop}/{chip_stop}"
         return f"{rate} {bits} {parity} {stop}"
+
+
+# The chips' trace lines. The 16550's carries no device name: ttyS1 is the only one the guest
+# sets after boot (the console on ttyS0 keeps its settings).
+CHIP_LINES = {
+    "usb": re.compile(r"usb_serial_set_data .*parity (\w), data bits (\d+), stop bits (\d+)"),
+    "isa": re.compile(r"serial_update_parameters .*parity='(\w)' data=(\d+) stop=(\d+)"),
+}
+
+
+def last_chip_setting(trace, port):
+    found = None
+    try:
+        with open(trace, errors="replace") as f:
+            for line in f:
+                m = CHIP_LINES[port].search(line)
+                if m:
+                    found = (int(m.group(2)), m.group(1), int(m.group(3)))
+    except OSError:
+        pass
+    return found
 
 
 class Qmp:
@@ -168,7 +201,7 @@ def accelerator():
     return "tcg"
 
 
-def qemu_command(args, ports, qmp_path, console):
+def qemu_command(args, ports, qmp_path, console, trace):
     accel = accelerator()
     cpus = int(os.environ.get("VM_CPUS", min(3, os.cpu_count() or 1)))
     command = ["qemu-system-x86_64", "-nodefaults", "-no-user-config", "-display", "none",
@@ -193,6 +226,10 @@ def qemu_command(args, ports, qmp_path, console):
         "-device", "isa-serial,chardev=isa,index=1",
         "-device", "usb-kbd,id=kbd",
         "-qmp", f"unix:{qmp_path},server=on,wait=off",
+        # What the emulated chips were told, all of it: a pty keeps only rate and stop bits.
+        "-trace", "serial_update_parameters", "-trace", "usb_serial_set_data",
+        "-trace", "usb_serial_set_baud", "-trace", "usb_serial_unsupported_*",
+        "-D", trace,
     ]
     return accel, cpus, command
 
@@ -204,6 +241,7 @@ class Stage:
         self.ports = {"usb": FarEnd("usb"), "isa": FarEnd("isa")}
         self.qmp = None
         self.failed = False
+        self.trace = os.path.join(args.work, "trace.log")
 
     def answer(self, request):
         words = request.split()
@@ -217,7 +255,7 @@ class Stage:
                 self.failed = True
             return "ok"
         if verb == "termios":
-            return self.ports[rest[0]].settings()
+            return self.ports[rest[0]].settings(self.trace)
         if verb == "clear":
             self.ports[rest[0]].clear()
             return "ok"
@@ -279,11 +317,13 @@ class Stage:
         job = os.path.join(self.share, "job")
         with open(job, "w") as f:
             f.write("#!/bin/sh\n"
-                    "export QT_QPA_PLATFORM=offscreen HOME=/tmp XDG_RUNTIME_DIR=/tmp\n"
+                    f"export QT_QPA_PLATFORM=offscreen:configfile={OFFSCREEN_CONFIG}\n"
+                    "mkdir -p -m 0700 /run/user/0\n"
+                    "export HOME=/tmp XDG_RUNTIME_DIR=/run/user/0\n"
                     f"export VM_SHARE={self.share_in_guest}\n"
                     f"exec {args.test} -o -,txt\n")
         os.chmod(job, 0o755)
-        accel, cpus, command = qemu_command(args, self.ports, qmp_path, console)
+        accel, cpus, command = qemu_command(args, self.ports, qmp_path, console, self.trace)
         started = time.monotonic()
         try:
             qemu = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
