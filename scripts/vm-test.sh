@@ -73,5 +73,6 @@ cp "$here/scripts/vm/guest.sh" "$work/share/guest.sh"
 rc=0
 python3 "$here/scripts/vm/host.py" --kernel "$kernel" --initrd "$work/initrd.img" \
   --share "$work/share" --test "$test_bin" --work "$work" || rc=$?
+[ "$rc" -eq 75 ] && exit 0 # skipped, and said so
 echo "vm: stage ${SECONDS} s in all"
 exit "$rc"

@@ -15,8 +15,8 @@ the writable share: a request file req-N holds one line, the answer comes back a
   say TEXT                a result line for the stage's output
 
 PORT is "usb" (the FTDI adapter, /dev/ttyUSB0 in the guest) or "isa" (the 16550, /dev/ttyS1).
-Exit status: 0 passed or skipped (qemu could not start, or the guest did not boot in time),
-1 a check failed or the guest stopped answering after it booted.
+Exit status: 0 passed, 1 a check failed or the guest stopped answering after it booted,
+SKIPPED (75) qemu could not start or the guest did not boot in time.
 """
 
 import argparse
@@ -32,6 +32,7 @@ import threading
 import time
 import tty
 
+SKIPPED = 75
 BOOT_LIMIT_S = 150  # qemu start to udev settled, TCG on two cores included
 STAGE_LIMIT_S = 330  # qemu start to the guest's power-off
 
@@ -147,7 +148,7 @@ def last_chip_setting(trace, port):
 
 
 class Qmp:
-    def __init__(self, path, limit_s):
+    def __init__(self, path, limit_s, alive):
         deadline = time.monotonic() + limit_s
         while True:
             try:
@@ -156,7 +157,7 @@ class Qmp:
                 break
             except OSError:
                 self.sock.close()
-                if time.monotonic() > deadline:
+                if time.monotonic() > deadline or not alive():
                     raise
                 time.sleep(0.1)
         self.sock.settimeout(10)
@@ -330,7 +331,7 @@ class Stage:
                                     stderr=subprocess.STDOUT)
         except OSError as e:
             say(f"skipped: qemu does not start ({e})")
-            return 0
+            return SKIPPED
         try:
             return self.supervise(qemu, started, accel, cpus, qmp_path, console)
         finally:
@@ -342,11 +343,13 @@ class Stage:
 
     def supervise(self, qemu, started, accel, cpus, qmp_path, console):
         try:
-            self.qmp = Qmp(qmp_path, 20)
+            self.qmp = Qmp(qmp_path, 20, lambda: qemu.poll() is None)
         except Exception as e:
-            output = qemu.stdout.read().decode(errors="replace").strip() if qemu.poll() else ""
+            output = ""
+            if qemu.poll() is not None:
+                output = qemu.stdout.read().decode(errors="replace").strip()
             say(f"skipped: qemu does not start ({output.splitlines()[-1] if output else e})")
-            return 0
+            return SKIPPED
         booted = ready = None
         while True:
             elapsed = time.monotonic() - started
@@ -357,7 +360,7 @@ class Stage:
                 if booted is None and elapsed > BOOT_LIMIT_S:
                     say(f"skipped: the guest did not boot within {BOOT_LIMIT_S} s "
                         f"({accel}, {cpus} CPUs)")
-                    return 0
+                    return SKIPPED
             if booted is not None and ready is None:
                 ready = self.marker("ready")
                 if ready is not None:
@@ -380,11 +383,13 @@ class Stage:
             return 1
         rc = self.marker("job.rc")
         if rc != 0 or self.failed:
-            say(f"FAIL: the guest's test ended with {rc}")
+            say(f"FAIL: the guest's test ended with {rc if rc is None else int(rc)}")
             self.show_tail(os.path.join(self.share, "job.out"))
             return 1
         say(f"guest test passed in {time.monotonic() - ready_at:.1f} s; "
             f"qemu ran {total:.1f} s")
+        say("not shown under qemu: DTR/RTS (a pty refuses them; the modem lines read fixed), "
+            "line timing (bytes move as fast as qemu runs), mark/space parity, 1.5 stop bits")
         return 0
 
     @staticmethod
