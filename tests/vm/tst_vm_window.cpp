@@ -118,50 +118,41 @@ class TestVmWindow : public QObject {
     THost Host;
     std::unique_ptr<TWindowFixture> W;
 
-    template <class T> T* Get(const char* name) {
-        T* c = (*W)->Find<T>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no %s in the window", name);
-        return c;
+    template <class T = QWidget> T* Get(const char* name) const {
+        return W->Get<T>(QString::fromLatin1(name));
     }
-    TLogView* Log() { return Get<TLogView>("Memo1"); }
-    QString LogText() { return Log()->Text(); }
+    void Click(const char* name) const { W->Click(QString::fromLatin1(name)); }
+    TLogView* Log() const { return W->Log(); }
+    QString LogText() const { return Log()->Text(); }
 
-    static bool Pick(QComboBox* list, const QString& entry) {
-        const int i = list->findText(entry);
-        list->setCurrentIndex(i);
-        return i >= 0;
-    }
-
-    QCheckBox* ReconnectBox() {
-        auto* bar = (*W)->findChild<QWidget*>(QStringLiteral("EklerBar"));
-        for (QCheckBox* box : bar ? bar->findChildren<QCheckBox*>() : QList<QCheckBox*>())
+    QCheckBox* ReconnectBox() const {
+        for (QCheckBox* box :
+             W->Child<QWidget>(QStringLiteral("EklerBar"))->findChildren<QCheckBox*>())
             if (box->text() == QStringLiteral("Yeniden bağlan"))
                 return box;
         qFatal("no \"Yeniden bağlan\" box");
     }
 
-    // The user's choices, then "Port Ac"; the port is open when "Port Kapat" is enabled.
-    // Empty when it opened, else why not.
+    // "listele", the user's choices, then "Port Ac". Empty when the window shows the port
+    // open, else why not.
     QString OpenPort(const QString& device, const QString& rate, const QString& bits,
                      const QString& parity, const QString& stop) {
-        Get<QPushButton>("Button33")->click(); // "listele"
-        const std::pair<const char*, QString> choices[] = {{"ComboBox5", device},
-                                                           {"ComboBox1", rate},
-                                                           {"ComboBox2", bits},
-                                                           {"ComboBox3", parity},
-                                                           {"ComboBox4", stop}};
-        for (const auto& [list, entry] : choices)
-            if (!Pick(Get<QComboBox>(list), entry))
-                return QStringLiteral("%1 has no entry %2").arg(QLatin1String(list), entry);
-        Get<QPushButton>("Button3")->click(); // "Port Ac"
-        if (!Get<QPushButton>("Button4")->isEnabled())
+        Click("Button33");
+        if (Get<QComboBox>("ComboBox5")->findText(device) < 0)
+            return QStringLiteral("\"listele\" did not find ") + device;
+        W->Choose(QStringLiteral("ComboBox5"), device);
+        W->Choose(QStringLiteral("ComboBox1"), rate);
+        W->Choose(QStringLiteral("ComboBox2"), bits);
+        W->Choose(QStringLiteral("ComboBox3"), parity);
+        W->Choose(QStringLiteral("ComboBox4"), stop);
+        Click("Button3");
+        if (!(*W)->IsSerialPortOpen())
             return device + QStringLiteral(" did not open: ") + LogText().right(300);
         return {};
     }
     void ClosePort() {
-        if (Get<QPushButton>("Button4")->isEnabled())
-            Get<QPushButton>("Button4")->click();
+        if (W->Enabled(QStringLiteral("Button4")))
+            Click("Button4");
     }
 
     // The far end's settings once they are what is expected (every open passes 9600 first).
@@ -191,7 +182,7 @@ class TestVmWindow : public QObject {
     // Both ways through the open port, byte for byte; the figure for the stage's output.
     QString ExchangeBulk(const TLine& line, qsizetype size, int seed) {
         const QByteArray in = Pattern(size, seed);
-        Get<QPushButton>("Button6")->click(); // "Temizle"
+        Click("Button6"); // "Temizle"
         QElapsedTimer t;
         t.start();
         if (!Host.Write(line.Far, in))
@@ -203,12 +194,10 @@ class TestVmWindow : public QObject {
 
         const QByteArray out = Pattern(size, seed + 101);
         Host.Ask(QStringLiteral("clear ") + line.Far);
-        auto* hex = Get<QCheckBox>("CheckBox13");
-        if (!hex->isChecked())
-            hex->click();
-        Get<QLineEdit>("Edit4")->setText(QString::fromLatin1(out.toHex(' ').toUpper()));
+        W->SetChecked(QStringLiteral("CheckBox13"), true); // "Hex"
+        W->Type(QStringLiteral("Edit4"), QString::fromLatin1(out.toHex(' ').toUpper()));
         t.restart();
-        Get<QPushButton>("Button9")->click(); // "Gönder"
+        Click("Button9"); // "Gönder"
         const QByteArray sent = Host.Read(line.Far, size, 60000);
         const double outSeconds = t.elapsed() / 1000.0;
         if (sent != out)
@@ -226,9 +215,8 @@ private Q_SLOTS:
         W = std::make_unique<TWindowFixture>();
         QVERIFY(W->Shown);
         // The log as hex, without response times between the bytes.
-        QVERIFY(!Get<QCheckBox>("CheckBoxAlmaHexString")->isChecked());
-        if (Get<QCheckBox>("CheckBoxSureGoster")->isChecked())
-            Get<QCheckBox>("CheckBoxSureGoster")->click();
+        QVERIFY(!W->Checked(QStringLiteral("CheckBoxAlmaHexString")));
+        W->SetChecked(QStringLiteral("CheckBoxSureGoster"), false);
     }
 
     void cleanup() {
@@ -241,7 +229,7 @@ private Q_SLOTS:
     // The adapter with what udev knows of it, the UART, and never the kernel's console nor
     // the 8250's slots without a UART.
     void listeleFindsThePortsButNotTheConsole() {
-        Get<QPushButton>("Button33")->click();
+        Click("Button33"); // "listele"
         auto* list = Get<QComboBox>("ComboBox5");
         QStringList entries;
         for (int i = 0; i < list->count(); ++i)
@@ -374,13 +362,13 @@ private Q_SLOTS:
     void unplugClosesAndPlugReopens() {
         QCheckBox* reconnect = ReconnectBox();
         if (!reconnect->isChecked())
-            reconnect->click();
+            W->Click(reconnect);
         const QString refused = OpenPort(Usb.Device, QStringLiteral("115200"), QStringLiteral("8"),
                                          QStringLiteral("None"), QStringLiteral("1"));
         QVERIFY2(refused.isEmpty(), qPrintable(refused));
         QCOMPARE(AwaitFarSettings(Usb.Far, QStringLiteral("115200 8 N 1")),
                  QStringLiteral("115200 8 N 1"));
-        Get<QPushButton>("Button6")->click();
+        Click("Button6");
 
         QElapsedTimer t;
         t.start();
@@ -389,7 +377,7 @@ private Q_SLOTS:
             QStringLiteral("Port kapandı: cihaz bağlantısı kesildi (%1)").arg(Usb.Device);
         QTRY_VERIFY_WITH_TIMEOUT(LogHas(closed), 15000);
         const double closeSeconds = t.elapsed() / 1000.0;
-        QVERIFY(Get<QPushButton>("Button3")->isEnabled());
+        QVERIFY(W->Enabled(QStringLiteral("Button3")));
         QVERIFY(LogHas(QStringLiteral("Yeniden bağlan: %1 bekleniyor").arg(Usb.Device)));
         Host.Say(QStringLiteral("unplug (device_del) closed %1 after %2 s: \"%3\"")
                      .arg(Usb.Device)
@@ -401,7 +389,7 @@ private Q_SLOTS:
         const QString reopened = QStringLiteral("Port yeniden açıldı (%1)").arg(Usb.Device);
         QTRY_VERIFY_WITH_TIMEOUT(LogHas(reopened), 20000);
         const double reopenSeconds = t.elapsed() / 1000.0;
-        QVERIFY(Get<QPushButton>("Button4")->isEnabled());
+        QVERIFY((*W)->IsSerialPortOpen());
         const QString far = AwaitFarSettings(Usb.Far, QStringLiteral("115200 8 N 1"));
         QCOMPARE(far, QStringLiteral("115200 8 N 1"));
         const QString figure = ExchangeBulk(Usb, 4096, 7);
@@ -412,23 +400,22 @@ private Q_SLOTS:
                      .arg(reopenSeconds, 0, 'f', 1)
                      .arg(far, figure));
         QVERIFY2(!figure.startsWith(QStringLiteral("FAIL")), qPrintable(figure));
-        reconnect->click();
+        W->Click(reconnect);
     }
 
     // "Usb Tara" lists the keyboard, "usb ac" opens it, keys pressed through QMP arrive as
     // its 8-byte boot reports (press, then release), and device_del closes it.
     void keyboardReportsAndUnplug() {
-        Get<QPushButton>("ScanBut")->click();
+        Click("ScanBut"); // "Usb Tara"
         QTRY_VERIFY_WITH_TIMEOUT(LogHas(QStringLiteral("1 cihaz bulundu")), 5000);
         const QStringList lines = LogText().split(u'\n');
         const QString device = lines.value(2);
         QVERIFY2(device.startsWith(QStringLiteral("0, QEMU, QEMU USB Keyboard")),
                  qPrintable(lines.join(u'|')));
-        auto* number = Get<QLineEdit>("NumberBox");
-        number->clear();
-        QTest::keyClicks(number, QStringLiteral("0"));
-        Get<QPushButton>("OpenBut")->click();
-        QVERIFY2(Get<QPushButton>("CloseButton")->isEnabled(), qPrintable(LogText()));
+        W->Type(QStringLiteral("NumberBox"), QStringLiteral("0"));
+        Click("OpenBut"); // "usb ac"
+        QVERIFY2((*W)->IsUSBDeviceOpen() && W->Enabled(QStringLiteral("CloseButton")),
+                 qPrintable(LogText()));
 
         const qsizetype before = Log()->Length();
         QElapsedTimer t;
@@ -458,7 +445,8 @@ private Q_SLOTS:
 
         t.restart();
         QCOMPARE(Host.Ask(QStringLiteral("unplug-kbd")), QStringLiteral("ok"));
-        QTRY_VERIFY_WITH_TIMEOUT(!Get<QPushButton>("CloseButton")->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(*W)->IsUSBDeviceOpen(), 10000);
+        QVERIFY(!W->Enabled(QStringLiteral("CloseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(LogHas(QStringLiteral("usb cihaz yok")), 5000);
         Host.Say(QStringLiteral("keyboard device_del closed it after %1 s (\"usb cihaz yok\")")
                      .arg(t.elapsed() / 1000.0, 0, 'f', 1));
