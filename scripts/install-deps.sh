@@ -7,6 +7,8 @@
 #            appstreamcli, desktop-file-validate, lintian, man)
 #   fuzz     what scripts/fuzz.sh needs (clang, its libFuzzer and sanitizer runtimes, and
 #            llvm-symbolizer for readable stack traces)
+#   vm       what scripts/vm-test.sh boots: Debian's kernel and its modules, qemu, busybox,
+#            and udev in the guest (it runs the host's own root)
 # Usage: install-deps.sh GROUP...   Safe to run again.
 set -euo pipefail
 
@@ -17,6 +19,7 @@ declare -A groups=(
   [test]="xvfb xauth socat openbox"
   [package]="dpkg-dev file appstream desktop-file-utils lintian man-db"
   [fuzz]="clang libclang-rt-14-dev llvm"
+  [vm]="linux-image-amd64 qemu-system-x86 busybox-static udev kmod"
 )
 
 if [ $# -eq 0 ]; then
