@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "serial/ComPort.h"
 #include "window/HexText.h"
+#include "window/HttpAddress.h"
 #include "window/RowNames.h"
 #include "window/RowSend.h"
 #include "window/Unit1.h"
@@ -125,7 +126,7 @@ QByteArray IdTcpRequestLine(const QByteArray& D, bool hex) {
 void ServeRowTransports(TForm1& form, const TRowTransports& on, const QByteArray& D, bool hex) {
     form.ShowSent(D, TByteRule::Ansi);
     if (on.Http) {
-        QString reply = form.SendHttpRequest(QStringLiteral("http://") + form.EditIP->text(),
+        QString reply = form.SendHttpRequest(HttpUrlOfAddress(form.EditIP->text()),
                                              AnsiCodePage().ToUnicode(D));
         form.LogLine(reply);
     }

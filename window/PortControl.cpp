@@ -108,6 +108,7 @@ void TForm1::ComPort1PortClose(QObject*) {
 
 void TForm1::Button6Click(QObject*) {
     Memo1->Clear();
+    FLogHoldsOtherTransportData = false;
 }
 
 // "listele": the ports that can be opened now replace the list's entries.

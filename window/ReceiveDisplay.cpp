@@ -87,6 +87,8 @@ void TForm1::ComPort1ReceiveCallBack(const QString& Data) {
 
 void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
     Extensions->Received(bytes);
+    if (!bytes.isEmpty())
+        FLogHoldsOtherTransportData = true;
     sw->Stop();
     const QString stamp = LogTimestamps ? TimeStamp() : QString();
     if (CheckBoxSureGoster->isChecked() && sureyaz) {

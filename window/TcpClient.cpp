@@ -220,6 +220,7 @@ QByteArray TForm1::IdTcpLineExchange(const QByteArray& line) {
         IdTCPClient1->Connect();
     }
     Extensions->Received(reply);
+    FLogHoldsOtherTransportData = true; // the reply is shown, even an empty one
     return reply;
 }
 

@@ -37,6 +37,7 @@ class QPushButton;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class TBoundedTcpServer;
 class TComPort;
 class TLogView;
 class TPanel;
@@ -292,12 +293,16 @@ public:
 
 private:
     // Usb.cpp
+    void ScanUSBDevices(bool clearLog);
     void ListUSBDevices();
     // Closes an open device and marks none open.
     void CloseUSBDevice();
     // Changes whenever a device is closed or opened, so a send that lets the event loop run
     // learns that its device went meanwhile.
     int FUSBSession = 0;
+    // Since the log was last cleared, another transport's data has reached it: a rescan that
+    // a device change starts must not take it away.
+    bool FLogHoldsOtherTransportData = false;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -356,6 +361,7 @@ private:
     void ContinueClientSocket();
     void ScheduleClientRead();
     void ConnectServerEvents();
+    void ReportServerLimits(TBoundedTcpServer& server);
     void AcceptPendingConnections();
     void WireServerConnection(QTcpSocket* connection);
     void DeactivateServer();

@@ -82,8 +82,15 @@ THIDReport MakeReport(uint8_t reportId, const QByteArray& pending) {
 } // namespace
 
 void TForm1::ScanButClick(QObject*) {
+    ScanUSBDevices(true);
+}
+
+void TForm1::ScanUSBDevices(bool clearLog) {
     USBDevices.fill(THIDDeviceRecord{});
-    Memo1->Clear();
+    if (clearLog) {
+        Memo1->Clear();
+        FLogHoldsOtherTransportData = false;
+    }
     CloseUSBDevice();
     OpenIndicator->SetBrushColor(ButtonFace(*this));
     USBDeviceCount = HIDscanForDevices();
@@ -208,6 +215,8 @@ void TForm1::HIDReportsDropped(uint32_t count) {
                 .arg(count));
 }
 
+// A device plugged in or out is listed as "Usb Tara" lists it; the log is cleared only while
+// it holds nothing that another transport received, which the user did not ask to lose.
 void TForm1::USBEventCallBack() {
-    ScanButClick(ScanBut);
+    ScanUSBDevices(!FLogHoldsOtherTransportData);
 }
