@@ -3,7 +3,7 @@
 
 #include "net/HttpGet.h"
 #include "platform/Exceptions.h"
-#include "window/Extensions.h"
+#include "window/ExtHost.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
@@ -128,6 +128,6 @@ QString TForm1::SendHttpRequest(const QString& URL, const QString& Body) {
     // off, is an error.
     if (answer.Outcome != THttpGet::TOutcome::Answered)
         ThrowFailure(answer, URL, HttpTimeoutMs);
-    Extensions->Received(answer.Kept);
+    emit ExtensionHost->Received(answer.Kept);
     return AnswerText(answer);
 }
