@@ -3,7 +3,7 @@
 
 #include "net/HttpGet.h"
 #include "platform/Exceptions.h"
-#include "window/Extensions.h"
+#include "window/ExtHost.h"
 #include "window/HttpAddress.h"
 #include "window/Unit1.h"
 
@@ -148,7 +148,7 @@ QString TForm1::SendHttpRequest(const QString& URL, const QString& Body) {
     // off, is an error.
     if (answer.Outcome != THttpGet::TOutcome::Answered)
         ThrowFailure(answer, URL, HttpTimeoutMs);
-    Extensions->Received(answer.Kept);
+    emit ExtensionHost->Received(answer.Kept);
     FLogHoldsOtherTransportData = true;
     return AnswerText(answer);
 }

@@ -48,7 +48,7 @@ class TUdpEndpoint;
 class TIdTcpClient;
 class TReverseLookup;
 class TIniFile;
-class TExtensions;
+class TExtensionHost;
 struct THIDReport;
 
 // How received bytes become characters: the serial rule (code = byte) or the ANSI code page.
@@ -101,8 +101,8 @@ public:
     QTcpSocket* ClientSocket1 = nullptr;
     TUdpEndpoint* IdUDPServer1 = nullptr;
     TIdTcpClient* IdTCPClient1 = nullptr;
-    // The tools beside the designed window (not among the owned components).
-    TExtensions* Extensions = nullptr;
+    // What the tools beside the designed window see of it (not among the owned components).
+    TExtensionHost* ExtensionHost = nullptr;
 
     // ---- controls (names as designed) ----
     TSplitterBar *Splitter1 = nullptr, *Splitter3 = nullptr, *Splitter2 = nullptr;
@@ -193,7 +193,9 @@ public:
     void ButtonCevirClick(QObject* Sender);
 
     // ---- dispatch ----
-    void SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin = TSendOrigin::User);
+    // row: the send row's name, empty for the send line.
+    void SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin = TSendOrigin::User,
+                        const QString& row = QString());
     void Button9Click(QObject* Sender);
     void Button11Click(QObject* Sender);
     void Button7Click(QObject* Sender);
@@ -287,7 +289,7 @@ public:
     // Gives the HID library the two callbacks, which reach this window.
     void RegisterUSBCallBacks();
 
-    // ---- extensions ----
+    // ---- the log's choices that extensions make (through the host) ----
     bool LogTimestamps = false;
     bool LogSentData = false;
 
@@ -323,6 +325,8 @@ private:
     void CreateNonVisualComponents();
     void ConnectHandlers();
     void Own(QObject* component);
+    // Extensions.cpp
+    void CreateExtensionHost();
     void AlignPanels();
     // At the first showing: the focus on the first control in sight, not on a spare one.
     void FocusFirstInSight();

@@ -7,7 +7,7 @@
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
 #include "window/Controls.h"
-#include "window/Extensions.h"
+#include "window/ExtHost.h"
 #include "window/Unit1.h"
 
 #include <QCoreApplication>
@@ -202,7 +202,7 @@ void TForm1::USBWrite(const QString& Text) {
 
 void TForm1::HIDReceiveCallBack(const THIDReport& report, uint8_t length) {
     const qsizetype n = std::min(qsizetype(length), ReportDataSize);
-    Extensions->Received(QByteArrayView(reinterpret_cast<const char*>(report.Data), n));
+    emit ExtensionHost->Received(QByteArrayView(reinterpret_cast<const char*>(report.Data), n));
     Memo1->AppendText(
         AnsiCodePage().ToUnicode(QByteArrayView(reinterpret_cast<const char*>(report.Data), n)));
     Memo1->ScrollToEnd();
