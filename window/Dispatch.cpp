@@ -244,3 +244,16 @@ void TForm1::RunRowSend(const TRowSend& send, TSendOrigin origin) {
         }
     });
 }
+
+TForm1::TOutputQueues TForm1::OutputQueues() const {
+    TOutputQueues queues;
+    if (ComPort1) {
+        queues.Serial = ComPort1->OutputQueued();
+        queues.SerialBound = ComPort1->OutputBound();
+    }
+    if (ClientSocket1)
+        queues.Client = ClientSocket1->bytesToWrite();
+    if (Tempsocket)
+        queues.ServerPeer = Tempsocket->bytesToWrite();
+    return queues;
+}

@@ -79,6 +79,18 @@ public:
     // ---- what the window tells of its state (read only) ----
     bool IsSerialPortOpen() const { return SerialPortOpen; }
     bool IsUSBDeviceOpen() const { return USBDeviceOpen; }
+    // A send went out whose response time is still to come.
+    bool IsTimingResponse() const { return sureyaz && sw && sw->IsRunning(); }
+    // True while a row send is under way (it may wait: HTTP, line exchange, USB, a box).
+    bool SendInProgress() const { return FSendDepth > 0; }
+    // What the outgoing queues hold that their peers have not taken yet, in bytes.
+    struct TOutputQueues {
+        qint64 Serial = 0, SerialBound = 0, Client = 0, ServerPeer = 0;
+    };
+    TOutputQueues OutputQueues() const;
+
+    // ---- test seams ----
+    void SetHttpTimeoutMs(int ms) { HttpTimeoutMs = ms; }
 
     // ---- window-wide state ----
     bool SerialPortOpen = false;
@@ -207,8 +219,6 @@ public:
     QString SendHttpRequest(const QString& URL, const QString& Body);
     // Time limit of one HTTP request, in milliseconds.
     int HttpTimeoutMs = 30000;
-    // True while a row send is under way (it may wait: HTTP, line exchange, USB, a box).
-    bool SendInProgress() const { return FSendDepth > 0; }
 
     // ---- send rows ----
     void ButtonEkle1Click(QObject* Sender);
