@@ -88,9 +88,26 @@ public:
         qint64 Serial = 0, SerialBound = 0, Client = 0, ServerPeer = 0;
     };
     TOutputQueues OutputQueues() const;
+    // The number "usb ac" opened (as typed, before the library's 8 bits); -1 when none is open.
+    int OpenUSBDeviceNumber() const { return USBDeviceIndex; }
+    // A send was timed: the next received chunk may carry its response time.
+    bool IsResponseTimeDue() const { return sureyaz; }
+    // "Port Ac" chose the UDP endpoint: sends go to it (it binds again after "Port Kapat").
+    bool IsUdpChosen() const { return ethernetsoket; }
+    // The port "Tcp Server " listens on; 0 when it does not listen.
+    quint16 TcpServerPort() const;
+    // The port of the newest peer of "Tcp Server " (the one rows go to) while it is
+    // connected; 0 otherwise.
+    quint16 NewestServerPeerPort() const;
+    // "Tcp Client" has no connection, nor one being made.
+    bool IsTcpClientIdle() const;
+    // "idtcp" counts itself connected (it learns that the server has gone only at a send).
+    bool IsIdTcpConnected() const { return IsIdtcpConnected; }
 
     // ---- test seams ----
     void SetHttpTimeoutMs(int ms) { HttpTimeoutMs = ms; }
+    // The folder "listele" scans for device nodes.
+    void SetSerialDeviceFolder(const QString& dir) { SerialDeviceDir = dir; }
 
     // ---- window-wide state ----
     bool SerialPortOpen = false;
