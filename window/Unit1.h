@@ -23,8 +23,10 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -50,6 +52,7 @@ class TReverseLookup;
 class TIniFile;
 class TExtensionHost;
 struct THIDReport;
+struct TRowSide;
 
 // How received bytes become characters: the serial rule (code = byte) or the ANSI code page.
 enum class TByteRule { Serial, Ansi };
@@ -361,7 +364,22 @@ private:
     void CreateComPort();
     void ApplyLineSettings();
     void SetPanel1Size(int width, int height);
+    // Conversions.cpp
+    void AppendCsum(QLineEdit* field) const;
+    // Dispatch.cpp
+    TRowTransports RowTransportsOn() const;
+    bool RowQueuesTake(const TRowTransports& on, qint64 size) const;
+    void ServeRowTransports(const TRowTransports& on, const QByteArray& D, bool hex,
+                            const QString& row);
+    std::optional<TRowSend> ReadRow(QObject* sendButton) const;
+    void SendRow(const TRowSend& send, TSendOrigin origin);
     // SendRows.cpp
+    TRowSide RowSideOf(bool x) const;
+    // The headers of both panels stay in front of rows that climb into them.
+    std::array<QWidget*, 10> RowHeaders() const;
+    void RaiseRowHeaders() const;
+    // Whether a row's span meets the header band of its panel.
+    bool MeetsRowHeaders(const QWidget* panel, const QRect& span) const;
     void ConnectRowHandlers(QObject* component);
     void MakeRow(bool x, int index, const TLazyRow& values);
     bool RowInSight(bool x, int index) const;
