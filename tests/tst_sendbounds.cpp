@@ -6,6 +6,7 @@
 #include "tests/support/LocalPorts.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowPort.h"
+#include "window/HexText.h"
 #include "window/RowSend.h"
 
 #include <QDeadlineTimer>
@@ -185,22 +186,41 @@ private Q_SLOTS:
         QVERIFY2(mostQueued <= sink->Bound(), qPrintable(QString::number(mostQueued)));
         QVERIFY2(queued > sink->Bound() - kMessageSize, qPrintable(QString::number(queued)));
 
-        // The user's own send is refused with a word, and changes nothing else.
+        // The user's own send is refused with a word, and changes nothing else. Waiting for
+        // the answer ran the event loop, which may have handed more of the queue to the
+        // kernel; clicks then go out until the queue is full again.
         QVERIFY(EndTiming(w, *sink));
-        const QStringList before = w.LogLines();
-        const qint64 held = sink->Queued();
-        w.Click(QStringLiteral("ButtonXGonder"));
-        QCOMPARE(w.LogLines(), before + QStringList{kQueueFull});
-        QVERIFY(!w->IsTimingResponse());
-        QCOMPARE(sink->Queued(), held);
-
-        const QByteArray got = sink->ReadAll(accepted * kMessageSize);
-        QCOMPARE(got.size(), accepted * kMessageSize);
-        for (int i = 0; i < accepted; ++i) {
-            const QByteArray message = got.mid(i * kMessageSize, kMessageSize);
-            QCOMPARE(message.left(kSequenceDigits).toInt(), i);
-            QVERIFY(message.endsWith("a\r\n"));
+        bool refused = false;
+        for (int click = 0; click < 1000 && !refused; ++click) {
+            const QStringList before = w.LogLines();
+            const qint64 held = sink->Queued();
+            const bool timing = w->IsTimingResponse();
+            w.Click(QStringLiteral("ButtonXGonder"));
+            refused = w.LogLines() == before + QStringList{kQueueFull};
+            if (refused) {
+                QCOMPARE(w->IsTimingResponse(), timing);
+                QCOMPARE(sink->Queued(), held);
+            } else {
+                TWindowFixture::TypeInto(dataField, RowText(++accepted));
+            }
         }
+        QVERIFY(refused);
+
+        // What arrives is what the log shows as sent: whole, in order, numbers rising.
+        QByteArray shown;
+        int messages = 0, lastNumber = -1;
+        for (const QString& line : w.LogLines())
+            if (line.startsWith(QStringLiteral("> "))) {
+                const QByteArray message = HexTextToBytes(QStringView(line).mid(2));
+                const int number = message.left(kSequenceDigits).toInt();
+                QVERIFY(number > lastNumber);
+                QVERIFY(message.endsWith("a\r\n"));
+                lastNumber = number;
+                shown += message;
+                ++messages;
+            }
+        QVERIFY(messages > 1);
+        QCOMPARE(sink->ReadAll(shown.size()), shown);
         QCOMPARE(sink->Queued(), 0);
     }
 
