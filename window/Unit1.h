@@ -78,6 +78,18 @@ public:
     // ---- what the window tells of its state (read only) ----
     bool IsSerialPortOpen() const { return SerialPortOpen; }
     bool IsUSBDeviceOpen() const { return USBDeviceOpen; }
+    // Sends go to the UDP endpoint ("Port Ac" was pressed with "Udp" chosen).
+    bool IsUdpSendChosen() const { return ethernetsoket; }
+    // Send rows added beside the template row, on the left ("X") and the right ("Y") panel.
+    int XRowCount() const { return X; }
+    int YRowCount() const { return Y; }
+
+    // ---- what the program's start asks of the window ----
+    // Chooses the port and the rate (either may be empty: left as loaded). An entry equal to
+    // the value, letter case ignored as the settings load matches, or else a new entry.
+    void SelectStartPort(const QString& port, const QString& baud);
+    // "Port Ac", as the user would press it, unless it cannot be pressed (a port is open).
+    void PressPortOpen();
 
     // ---- window-wide state ----
     bool SerialPortOpen = false;
