@@ -3,6 +3,7 @@
 // cannot be written.
 
 #include "platform/CodePage.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/RowCaption.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowPort.h"
@@ -30,8 +31,7 @@ std::function<void(const QString&)> CopyFrom(const QString& from) {
 }
 
 QString ReadText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return QString::fromUtf8(FileBytes(path));
 }
 
 QString Caption(const TWindowFixture& w, const QString& name) {
