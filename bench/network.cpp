@@ -238,7 +238,7 @@ void BenchTcpServer(TForm1& form, const QByteArray& data) {
     Field(form, "Editport")->setText(QStringLiteral("0"));
     Box(form, "CheckBoxTcpServer")->setChecked(true);
     // The port the system gave the listening server ("0" asks for any).
-    const quint16 port = form.findChild<QTcpServer*>()->serverPort();
+    const quint16 port = form.TcpServerPort();
     std::atomic<bool> go{false}, stop{false};
     std::thread peer([&] {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

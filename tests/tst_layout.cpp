@@ -267,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(w.Enabled("Button3"));
         QVERIFY(!w.Enabled("Button4"));
         QVERIFY(!w->IsSerialPortOpen());
-        QVERIFY(!w->IsUdpSendChosen());
+        QVERIFY(!w->IsUdpChosen());
         QVERIFY(w->StartupMarker() != 0); // the data load ran at the first showing
         QCOMPARE(w.Get<QComboBox>("ComboBox1")->currentText(), QStringLiteral("9600"));
         QCOMPARE(w.Get<QComboBox>("ComboBox5")->currentIndex(), -1);
