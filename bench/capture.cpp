@@ -10,7 +10,6 @@
 
 #include "log/LogCapture.h"
 #include "tests/support/PtyPair.h"
-#include "tests/support/WindowPort.h"
 #include "window/ExtCapture.h"
 #include "window/Unit1.h"
 
@@ -89,14 +88,16 @@ void CaptureInWindow(const QString& folder) {
     QTemporaryDir exeDir;
     TForm1 form(exeDir.path());
     form.show();
-    form.CheckBoxAlmaHexString->setChecked(true); // text form
+    form.Find<QCheckBox>(QStringLiteral("CheckBoxAlmaHexString"))->setChecked(true); // text
     const QString path = QDir(folder).filePath(QStringLiteral("bench_capture_window.bin"));
     auto* capture = form.findChild<TCapture*>();
     auto* captureButton = form.findChild<QPushButton*>(QStringLiteral("ButtonKayit"));
     capture->AskFile = [&] { return path; };
     captureButton->click();
     TPtyPair pty;
-    if (!OpenPortOnPty(form, pty)) {
+    form.SelectStartPort(pty.SlavePath(), QString());
+    form.PressPortOpen();
+    if (!pty.IsValid() || !form.IsSerialPortOpen()) {
         std::printf("window: cannot open the pty\n");
         return;
     }

@@ -61,6 +61,31 @@ void TForm1::Button3Click(QObject*) {
     Button3->setEnabled(false);
 }
 
+namespace {
+
+void SelectOrAdd(QComboBox* list, const QString& value) {
+    int index = list->findText(value, Qt::MatchFixedString);
+    if (index < 0) {
+        list->addItem(value);
+        index = list->count() - 1;
+    }
+    list->setCurrentIndex(index);
+}
+
+} // namespace
+
+void TForm1::SelectStartPort(const QString& port, const QString& baud) {
+    if (!port.isEmpty())
+        SelectOrAdd(ComboBox5, port);
+    if (!baud.isEmpty())
+        SelectOrAdd(ComboBox1, baud);
+}
+
+void TForm1::PressPortOpen() {
+    if (Button3->isEnabled())
+        Button3->click();
+}
+
 void TForm1::ApplyLineSettings() {
     ComPort1->SetBaud(uint32_t(StrToInt(SelectedEntry(ComboBox1))));
     ComPort1->SetDataBits(uint8_t(StrToInt(SelectedEntry(ComboBox2))));

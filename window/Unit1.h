@@ -107,6 +107,17 @@ public:
     // "idtcp" counts itself connected (it learns that the server has gone only at a send).
     bool IsIdTcpConnected() const { return IsIdtcpConnected; }
 
+    // Send rows added beside the template row, on the left ("X") and the right ("Y") panel.
+    int XRowCount() const { return X; }
+    int YRowCount() const { return Y; }
+
+    // ---- what the program's start asks of the window ----
+    // Chooses the port and the rate (either may be empty: left as loaded). An entry equal to
+    // the value, letter case ignored as the settings load matches, or else a new entry.
+    void SelectStartPort(const QString& port, const QString& baud);
+    // "Port Ac", as the user would press it, unless it cannot be pressed (a port is open).
+    void PressPortOpen();
+
     // ---- test seams ----
     void SetHttpTimeoutMs(int ms) { HttpTimeoutMs = ms; }
     // The folder "listele" scans for device nodes.
