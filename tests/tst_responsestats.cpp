@@ -1,0 +1,303 @@
+// Response-time statistics: the figures of known samples, which send a reply or a missing
+// reply is counted for, and the "Süreler" window's table, copy, CSV file and reset.
+
+#include "stats/ResponseStats.h"
+#include "stats/ResponseTimesWindow.h"
+#include "tests/support/DialogsRecorder.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using T = TResponseTarget;
+
+namespace {
+
+// The figures of one line as the table shows them, keyed by the line's name.
+QMap<QString, QStringList> Table(const TResponseStats& stats) {
+    QMap<QString, QStringList> table;
+    for (const TResponseLine& line : stats.Lines())
+        table.insert(line.Name, TResponseStats::Cells(line).mid(1));
+    return table;
+}
+
+// A serial send answered after ms.
+void Answered(TResponseStats& stats, qint64 ms, const QString& row = {}) {
+    stats.Sent(row, {T::Serial});
+    stats.ChunkShown(ms);
+}
+
+// Fields of RFC 4180 CSV text, read independently of the writer.
+QList<QStringList> ReadCsv(const QString& text) {
+    QList<QStringList> lines;
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+                field += c, ++i;
+            else if (c == u'"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            fields << field, field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            fields << field, field.clear();
+            lines << fields, fields.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestResponseStats : public QObject {
+    Q_OBJECT
+
+private slots:
+    void figuresOfKnownSamples_data();
+    void figuresOfKnownSamples();
+    void histogramBuckets();
+    void aSendWhileTheLastWaitsLeavesItUnanswered();
+    void onlyTheFirstChunkAfterASendIsItsReply();
+    void synchronousExchangesCountAtOnce();
+    void hidWaitsForAReportNotAChunk();
+    void resetForgetsFiguresAndTheWait();
+    void rowsGetTheirOwnLinesInPanelOrder();
+    void tabTextIsHeaderThenLines();
+
+    void windowShowsCopiesAndResets();
+    void csvFileReadsBack();
+    void failedCsvSaveSaysSo();
+};
+
+void TestResponseStats::figuresOfKnownSamples_data() {
+    QTest::addColumn<QList<qint64>>("samples");
+    // count, last, min, median, %95, max, mean, no replies
+    QTest::addColumn<QStringList>("cells");
+    QList<qint64> oneToTwenty;
+    for (qint64 i = 1; i <= 20; ++i)
+        oneToTwenty << i;
+    QTest::newRow("one sample is every figure")
+        << QList<qint64>{7} << QStringList{"1", "7", "7", "7", "7", "7", "7.0", "0"};
+    QTest::newRow("1..20: nearest rank gives 10 and 19")
+        << oneToTwenty << QStringList{"20", "20", "1", "10", "19", "20", "10.5", "0"};
+    QTest::newRow("even count: the lower middle is the median")
+        << QList<qint64>{40, 10, 30, 20}
+        << QStringList{"4", "20", "10", "20", "40", "40", "25.0", "0"};
+    QTest::newRow("one slow reply in twenty is the 95th")
+        << (QList<qint64>(19, 5) << 905)
+        << QStringList{"20", "905", "5", "5", "5", "905", "50.0", "0"};
+    QTest::newRow("one slow reply in ten is the 95th")
+        << (QList<qint64>(9, 5) << 900)
+        << QStringList{"10", "900", "5", "5", "900", "900", "94.5", "0"};
+    QTest::newRow("beyond 10 s: extremes exact, percentiles within 0.5 %")
+        << QList<qint64>{10000, 12345, 12345, 98765}
+        << QStringList{"4", "98765", "10000", "12300", "98765", "98765", "33363.8", "0"};
+}
+
+void TestResponseStats::figuresOfKnownSamples() {
+    QFETCH(QList<qint64>, samples);
+    QFETCH(QStringList, cells);
+    TResponseStats stats;
+    for (qint64 ms : samples)
+        Answered(stats, ms);
+    QCOMPARE(Table(stats).value("Seri port"), cells);
+}
+
+void TestResponseStats::histogramBuckets() {
+    TResponseSeries series;
+    for (qint64 ms : {0, 1, 3, 4, 9, 10, 499, 500, 999, 1000, 9999, 10000, 3600000})
+        series.Add(ms);
+    const THistogram expected{1, 1, 2, 1, 1, 0, 0, 0, 1, 2, 1, 0, 1, 2};
+    QCOMPARE(series.Histogram(), expected);
+    QCOMPARE(HistogramBucketRange(0), QStringLiteral("0 msn"));
+    QCOMPARE(HistogramBucketRange(4), QStringLiteral("10–19 msn"));
+    QCOMPARE(HistogramBucketRange(11), QStringLiteral("2–5 s"));
+    QCOMPARE(HistogramBucketRange(13), QStringLiteral("≥ 10 s"));
+}
+
+void TestResponseStats::aSendWhileTheLastWaitsLeavesItUnanswered() {
+    TResponseStats stats;
+    stats.Sent("ButtonXGonder", {T::Serial});
+    stats.Sent("ButtonXGonder", {T::Serial}); // the first never got its reply
+    stats.ChunkShown(12);
+    stats.Sent({}, {T::Serial}); // the fixed line: the serial port's, no row's
+    // An HTTP-only send restarts the watch as well: the serial send is left unanswered.
+    stats.Sent("ButtonYGonder", {});
+    stats.Exchanged(T::Http, "ButtonYGonder", 30);
+    stats.ChunkShown(40);
+    const auto table = Table(stats);
+    QCOMPARE(table.value("Seri port").value(0), QStringLiteral("1"));
+    QCOMPARE(table.value("Seri port").value(7), QStringLiteral("2"));
+    QCOMPARE(table.value("ButtonXGonder").value(7), QStringLiteral("1"));
+    QCOMPARE(table.value("ButtonYGonder"),
+             (QStringList{"1", "30", "30", "30", "30", "30", "30.0", "0"}));
+}
+
+void TestResponseStats::onlyTheFirstChunkAfterASendIsItsReply() {
+    TResponseStats stats;
+    stats.ChunkShown(5); // before any send
+    stats.Sent({}, {T::TcpClient, T::TcpServer});
+    stats.ChunkShown(8);
+    stats.ChunkShown(9); // more of the same reply
+    stats.Sent({}, {T::TcpClient});
+    const auto table = Table(stats);
+    QCOMPARE(table.keys(), (QStringList{"Tcp Client", "Tcp Server"}));
+    QCOMPARE(table.value("Tcp Client").mid(0, 2), (QStringList{"1", "8"}));
+    QCOMPARE(table.value("Tcp Server").mid(0, 2), (QStringList{"1", "8"}));
+    QCOMPARE(table.value("Tcp Client").value(7), QStringLiteral("0")); // still waiting
+}
+
+void TestResponseStats::synchronousExchangesCountAtOnce() {
+    TResponseStats stats;
+    stats.Sent("ButtonXGonder1", {T::TcpClient});
+    stats.Exchanged(T::IdTcp, "ButtonXGonder1", std::nullopt); // empty reply
+    stats.Exchanged(T::Http, "ButtonXGonder1", 250);
+    stats.ChunkShown(300); // the Tcp Client's wait is not disturbed by the exchanges
+    const auto table = Table(stats);
+    QCOMPARE(table.value("idtcp"), (QStringList{"0", "", "", "", "", "", "", "1"}));
+    QCOMPARE(table.value("HttpRequest").mid(0, 2), (QStringList{"1", "250"}));
+    QCOMPARE(table.value("Tcp Client").mid(0, 2), (QStringList{"1", "300"}));
+    QCOMPARE(table.value("ButtonXGonder1"),
+             (QStringList{"2", "300", "250", "250", "300", "300", "275.0", "1"}));
+}
+
+void TestResponseStats::hidWaitsForAReportNotAChunk() {
+    TResponseStats stats;
+    stats.Sent("ButtonYGonder", {T::Hid});
+    stats.ChunkShown(3); // a serial chunk is no HID reply
+    stats.ReportArrived(17);
+    stats.ReportArrived(18);
+    stats.Sent("ButtonYGonder", {T::Hid});
+    stats.Sent("ButtonYGonder", {T::Hid});
+    const auto table = Table(stats);
+    QCOMPARE(table.keys(), (QStringList{"ButtonYGonder", "USB HID"}));
+    QCOMPARE(table.value("USB HID"), (QStringList{"1", "17", "17", "17", "17", "17", "17.0", "1"}));
+}
+
+void TestResponseStats::resetForgetsFiguresAndTheWait() {
+    TResponseStats stats;
+    Answered(stats, 10, "ButtonXGonder");
+    stats.Sent("ButtonXGonder", {T::Serial, T::Hid});
+    stats.Reset();
+    QVERIFY(stats.Lines().isEmpty());
+    stats.ChunkShown(20); // the send before the reset is not answered by this
+    stats.ReportArrived(20);
+    stats.Sent({}, {T::Serial}); // nor counted unanswered now
+    QVERIFY(stats.Lines().isEmpty());
+    stats.ChunkShown(4);
+    QCOMPARE(Table(stats).value("Seri port").mid(0, 2), (QStringList{"1", "4"}));
+}
+
+void TestResponseStats::rowsGetTheirOwnLinesInPanelOrder() {
+    TResponseStats stats;
+    for (const char* row :
+         {"ButtonYGonder", "ButtonXGonder10", "ButtonXGonder2", "ButtonXGonder", "ButtonXGonder2"})
+        Answered(stats, 1, QString::fromLatin1(row));
+    stats.Sent({}, {T::Hid});
+    stats.ReportArrived(2);
+    QStringList names;
+    for (const TResponseLine& line : stats.Lines())
+        names << line.Name;
+    QCOMPARE(names, (QStringList{"Seri port", "USB HID", "ButtonXGonder", "ButtonXGonder2",
+                                 "ButtonXGonder10", "ButtonYGonder"}));
+    QCOMPARE(Table(stats).value("ButtonXGonder2").value(0), QStringLiteral("2"));
+    QCOMPARE(Table(stats).value("Seri port").value(0), QStringLiteral("5"));
+}
+
+void TestResponseStats::tabTextIsHeaderThenLines() {
+    TResponseStats stats;
+    Answered(stats, 3, "ButtonXGonder");
+    Answered(stats, 6, "ButtonXGonder");
+    QCOMPARE(stats.TabText(),
+             QStringLiteral("Hedef\tSayı\tSon\tEn az\tOrtanca\t%95\tEn çok\tOrtalama\tYanıtsız\n"
+                            "Seri port\t2\t6\t3\t3\t6\t6\t4.5\t0\n"
+                            "ButtonXGonder\t2\t6\t3\t3\t6\t6\t4.5\t0\n"));
+}
+
+// ---- the window ----
+
+void TestResponseStats::windowShowsCopiesAndResets() {
+    TResponseStats stats;
+    TResponseTimesWindow window(stats);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* table = window.findChild<QTableWidget*>("SurelerTablo");
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 0);
+
+    Answered(stats, 12, "ButtonXGonder");
+    Answered(stats, 1500, "ButtonXGonder");
+    window.StatsChanged();
+    QTRY_COMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Seri port"));
+    QCOMPARE(table->item(0, 6)->text(), QStringLiteral("1500"));
+    auto* histogram = window.findChild<TResponseHistogram*>("SurelerHistogram");
+    QCOMPARE(histogram->Buckets()[4] + histogram->Buckets()[10], 2);
+
+    QApplication::clipboard()->clear();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), stats.TabText());
+
+    QTest::mouseClick(window.findChild<QPushButton*>("SurelerSifirla"), Qt::LeftButton);
+    QCOMPARE(table->rowCount(), 0);
+    QVERIFY(stats.Lines().isEmpty());
+    QCOMPARE(histogram->Buckets(), THistogram{});
+}
+
+void TestResponseStats::csvFileReadsBack() {
+    TResponseStats stats;
+    Answered(stats, 12, "ButtonXGonder3");
+    stats.Sent("ButtonYGonder", {T::TcpClient});
+    stats.Sent({}, {});
+    stats.Exchanged(T::IdTcp, "ButtonYGonder", 7);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("süreler.csv");
+    TResponseTimesWindow window(stats);
+    window.AskCsvFile = [&] { return path; };
+    QTest::mouseClick(window.findChild<QPushButton*>("SurelerCsvKaydet"), Qt::LeftButton);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QStringList> lines = ReadCsv(QString::fromUtf8(file.readAll()));
+    QList<QStringList> expected{TResponseStats::Header()};
+    for (const TResponseLine& line : stats.Lines())
+        expected << TResponseStats::Cells(line);
+    QCOMPARE(lines, expected);
+    QCOMPARE(lines.size(), 6); // header, serial, Tcp Client, idtcp, two rows
+    QCOMPARE(lines[2], (QStringList{"Tcp Client", "0", "", "", "", "", "", "", "1"}));
+}
+
+void TestResponseStats::failedCsvSaveSaysSo() {
+    TDialogsRecorder dialogs;
+    TResponseStats stats;
+    Answered(stats, 1);
+    TResponseTimesWindow window(stats);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("yok/sureler.csv");
+    window.AskCsvFile = [&] { return path; };
+    QTest::mouseClick(window.findChild<QPushButton*>("SurelerCsvKaydet"), Qt::LeftButton);
+    QCOMPARE(dialogs.Messages.size(), 1);
+    QVERIFY(dialogs.Messages[0].startsWith(QStringLiteral("Kaydedilemedi: ") + path));
+    QVERIFY(!QFile::exists(path));
+
+    window.AskCsvFile = [] { return QString(); }; // cancelled: nothing happens
+    QTest::mouseClick(window.findChild<QPushButton*>("SurelerCsvKaydet"), Qt::LeftButton);
+    QCOMPARE(dialogs.Messages.size(), 1);
+}
+
+QTEST_MAIN(TestResponseStats)
+#include "tst_responsestats.moc"
