@@ -5,7 +5,9 @@
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "serial/ComPort.h"
+#include "window/ExtHost.h"
 #include "window/HexText.h"
+#include "window/HttpAddress.h"
 #include "window/RowNames.h"
 #include "window/RowSend.h"
 #include "window/Unit1.h"
@@ -46,7 +48,8 @@ QByteArray LowBytes(const QString& text) {
 
 } // namespace
 
-void TForm1::SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin) {
+void TForm1::SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin,
+                            const QString& row) {
     auto outgoing = [&] {
         return Hex ? CharacterForm(HexTextToBytes(Data))
                    : Data + CharacterForm(HexTextToBytes(EditCRLF->text()));
@@ -62,6 +65,7 @@ void TForm1::SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin) {
         sureyaz = true;
         sw->Start();
         ComPort1->Send(text);
+        ExtensionHost->NoteSent(LowBytes(text), TTransport::Serial, row, true);
         ShowSent(LowBytes(text), TByteRule::Serial);
     } else if (ethernetsoket) {
         if (Data.isEmpty())
@@ -72,6 +76,7 @@ void TForm1::SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin) {
             return;
         }
         SendUdpDatagram(LowBytes(text));
+        ExtensionHost->NoteSent(LowBytes(text), TTransport::Udp, row, false);
         ShowSent(LowBytes(text), TByteRule::Serial);
     } else {
         LogLine(QStringLiteral("Portu, tcp, usb  ya da udp'yi Aç"));
@@ -121,25 +126,36 @@ QByteArray IdTcpRequestLine(const QByteArray& D, bool hex) {
 }
 
 // Every switched-on transport gets the same bytes, in this order; an error ends the send
-// there, before the later transports.
-void ServeRowTransports(TForm1& form, const TRowTransports& on, const QByteArray& D, bool hex) {
+// there, before the later transports. Only replies that reach the log as received data are
+// timed; the HTTP answer and the "idtcp" reply are not.
+void ServeRowTransports(TForm1& form, const TRowTransports& on, const QByteArray& D, bool hex,
+                        const QString& row) {
+    TExtensionHost& host = *form.ExtensionHost;
     form.ShowSent(D, TByteRule::Ansi);
     if (on.Http) {
-        QString reply = form.SendHttpRequest(QStringLiteral("http://") + form.EditIP->text(),
+        host.NoteSent(D, TTransport::Http, row, false);
+        QString reply = form.SendHttpRequest(HttpUrlOfAddress(form.EditIP->text()),
                                              AnsiCodePage().ToUnicode(D));
         form.LogLine(reply);
     }
-    if (on.TcpClient)
+    if (on.TcpClient) {
         form.ClientSocketSend(D);
-    if (on.TcpServer)
+        host.NoteSent(D, TTransport::TcpClient, row, true);
+    }
+    if (on.TcpServer) {
         form.ServerPeerSend(D);
+        host.NoteSent(D, TTransport::TcpServer, row, true);
+    }
     if (on.IdTcp && form.IdTcpConnected()) {
+        host.NoteSent(D, TTransport::IdTcp, row, false);
         // The reply is shown by the display rules but is no response to time.
         const QByteArray reply = form.IdTcpLineExchange(IdTcpRequestLine(D, hex));
         form.PlaceInLog(form.DisplayText(reply, TByteRule::Ansi));
     }
-    if (on.Usb)
+    if (on.Usb) {
+        host.NoteSent(D, TTransport::Usb, row, false);
         form.USBWrite(AnsiCodePage().ToUnicode(D));
+    }
 }
 
 // The row of a send button, read now.
@@ -159,7 +175,7 @@ void SendRow(TForm1& form, const TRowSend& send, TSendOrigin origin) {
     const QChar side = RowSide(send.Button, QStringLiteral("ButtonX"));
     const TRowTransports on = RowTransportsOf(form);
     if (!on.Any()) {
-        form.SendToOpenPort(send.Text, send.Hex, origin);
+        form.SendToOpenPort(send.Text, send.Hex, origin, send.Button->objectName());
         return;
     }
     const QByteArray D =
@@ -174,7 +190,7 @@ void SendRow(TForm1& form, const TRowSend& send, TSendOrigin origin) {
         form.Memo1->AppendText(QStringLiteral("*"));
         form.Memo1->ScrollToEnd();
     }
-    ServeRowTransports(form, on, D, send.Hex);
+    ServeRowTransports(form, on, D, send.Hex, send.Button->objectName());
     if (form.CheckBoxGonderSonrasiSatirEkle->isChecked())
         form.Memo1->AddLine(QString());
 }
@@ -227,4 +243,17 @@ void TForm1::RunRowSend(const TRowSend& send, TSendOrigin origin) {
             FWaitingUserSends.clear();
         }
     });
+}
+
+TForm1::TOutputQueues TForm1::OutputQueues() const {
+    TOutputQueues queues;
+    if (ComPort1) {
+        queues.Serial = ComPort1->OutputQueued();
+        queues.SerialBound = ComPort1->OutputBound();
+    }
+    if (ClientSocket1)
+        queues.Client = ClientSocket1->bytesToWrite();
+    if (Tempsocket)
+        queues.ServerPeer = Tempsocket->bytesToWrite();
+    return queues;
 }

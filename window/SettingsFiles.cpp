@@ -6,7 +6,7 @@
 #include "platform/Convert.h"
 #include "platform/IniFile.h"
 #include "window/Controls.h"
-#include "window/Extensions.h"
+#include "window/ExtHost.h"
 #include "window/LayoutFrame.h"
 #include "window/Unit1.h"
 
@@ -119,7 +119,7 @@ void TForm1::LoadSettings() {
         ini.ReadString(Genel, QStringLiteral("YeniSatirEkle"), QStringLiteral("0")) == u"1");
     EditIP->setText(ini.ReadString(Genel, QStringLiteral("Ip"), QStringLiteral("192.168.1.1")));
     Editport->setText(ini.ReadString(Genel, QStringLiteral("port"), QStringLiteral("80")));
-    Extensions->LoadSettings(ini);
+    ExtensionHost->LoadSettings(ini);
 }
 
 // Only the Windows ANSI pages give every byte back as it came; for any other value the
@@ -152,7 +152,7 @@ void TForm1::Button2Click(QObject*) {
                     Flag(CheckBoxYeniSatiraEkle->isChecked()));
     ini.WriteString(Genel, QStringLiteral("Ip"), EditIP->text());
     ini.WriteString(Genel, QStringLiteral("port"), Editport->text());
-    Extensions->SaveSettings(ini);
+    ExtensionHost->SaveSettings(ini);
     ini.UpdateFile();
 }
 

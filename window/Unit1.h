@@ -37,6 +37,7 @@ class QPushButton;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class TBoundedTcpServer;
 class TComPort;
 class TLogView;
 class TPanel;
@@ -47,7 +48,7 @@ class TUdpEndpoint;
 class TIdTcpClient;
 class TReverseLookup;
 class TIniFile;
-class TExtensions;
+class TExtensionHost;
 struct THIDReport;
 
 // How received bytes become characters: the serial rule (code = byte) or the ANSI code page.
@@ -78,6 +79,18 @@ public:
     // ---- what the window tells of its state (read only) ----
     bool IsSerialPortOpen() const { return SerialPortOpen; }
     bool IsUSBDeviceOpen() const { return USBDeviceOpen; }
+    // A send went out whose response time is still to come.
+    bool IsTimingResponse() const { return sureyaz && sw && sw->IsRunning(); }
+    // True while a row send is under way (it may wait: HTTP, line exchange, USB, a box).
+    bool SendInProgress() const { return FSendDepth > 0; }
+    // What the outgoing queues hold that their peers have not taken yet, in bytes.
+    struct TOutputQueues {
+        qint64 Serial = 0, SerialBound = 0, Client = 0, ServerPeer = 0;
+    };
+    TOutputQueues OutputQueues() const;
+
+    // ---- test seams ----
+    void SetHttpTimeoutMs(int ms) { HttpTimeoutMs = ms; }
 
     // ---- window-wide state ----
     bool SerialPortOpen = false;
@@ -100,8 +113,8 @@ public:
     QTcpSocket* ClientSocket1 = nullptr;
     TUdpEndpoint* IdUDPServer1 = nullptr;
     TIdTcpClient* IdTCPClient1 = nullptr;
-    // The tools beside the designed window (not among the owned components).
-    TExtensions* Extensions = nullptr;
+    // What the tools beside the designed window see of it (not among the owned components).
+    TExtensionHost* ExtensionHost = nullptr;
 
     // ---- controls (names as designed) ----
     TSplitterBar *Splitter1 = nullptr, *Splitter3 = nullptr, *Splitter2 = nullptr;
@@ -192,7 +205,9 @@ public:
     void ButtonCevirClick(QObject* Sender);
 
     // ---- dispatch ----
-    void SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin = TSendOrigin::User);
+    // row: the send row's name, empty for the send line.
+    void SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin = TSendOrigin::User,
+                        const QString& row = QString());
     void Button9Click(QObject* Sender);
     void Button11Click(QObject* Sender);
     void Button7Click(QObject* Sender);
@@ -204,8 +219,6 @@ public:
     QString SendHttpRequest(const QString& URL, const QString& Body);
     // Time limit of one HTTP request, in milliseconds.
     int HttpTimeoutMs = 30000;
-    // True while a row send is under way (it may wait: HTTP, line exchange, USB, a box).
-    bool SendInProgress() const { return FSendDepth > 0; }
 
     // ---- send rows ----
     void ButtonEkle1Click(QObject* Sender);
@@ -286,18 +299,22 @@ public:
     // Gives the HID library the two callbacks, which reach this window.
     void RegisterUSBCallBacks();
 
-    // ---- extensions ----
+    // ---- the log's choices that extensions make (through the host) ----
     bool LogTimestamps = false;
     bool LogSentData = false;
 
 private:
     // Usb.cpp
+    void ScanUSBDevices(bool clearLog);
     void ListUSBDevices();
     // Closes an open device and marks none open.
     void CloseUSBDevice();
     // Changes whenever a device is closed or opened, so a send that lets the event loop run
     // learns that its device went meanwhile.
     int FUSBSession = 0;
+    // Since the log was last cleared, another transport's data has reached it: a rescan that
+    // a device change starts must not take it away.
+    bool FLogHoldsOtherTransportData = false;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -318,6 +335,8 @@ private:
     void CreateNonVisualComponents();
     void ConnectHandlers();
     void Own(QObject* component);
+    // Extensions.cpp
+    void CreateExtensionHost();
     void AlignPanels();
     // At the first showing: the focus on the first control in sight, not on a spare one.
     void FocusFirstInSight();
@@ -356,6 +375,7 @@ private:
     void ContinueClientSocket();
     void ScheduleClientRead();
     void ConnectServerEvents();
+    void ReportServerLimits(TBoundedTcpServer& server);
     void AcceptPendingConnections();
     void WireServerConnection(QTcpSocket* connection);
     void DeactivateServer();

@@ -7,7 +7,7 @@
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
 #include "window/Controls.h"
-#include "window/Extensions.h"
+#include "window/ExtHost.h"
 #include "window/Unit1.h"
 
 #include <QCoreApplication>
@@ -82,8 +82,15 @@ THIDReport MakeReport(uint8_t reportId, const QByteArray& pending) {
 } // namespace
 
 void TForm1::ScanButClick(QObject*) {
+    ScanUSBDevices(true);
+}
+
+void TForm1::ScanUSBDevices(bool clearLog) {
     USBDevices.fill(THIDDeviceRecord{});
-    Memo1->Clear();
+    if (clearLog) {
+        Memo1->Clear();
+        FLogHoldsOtherTransportData = false;
+    }
     CloseUSBDevice();
     OpenIndicator->SetBrushColor(ButtonFace(*this));
     USBDeviceCount = HIDscanForDevices();
@@ -195,7 +202,7 @@ void TForm1::USBWrite(const QString& Text) {
 
 void TForm1::HIDReceiveCallBack(const THIDReport& report, uint8_t length) {
     const qsizetype n = std::min(qsizetype(length), ReportDataSize);
-    Extensions->Received(QByteArrayView(reinterpret_cast<const char*>(report.Data), n));
+    emit ExtensionHost->Received(QByteArrayView(reinterpret_cast<const char*>(report.Data), n));
     Memo1->AppendText(
         AnsiCodePage().ToUnicode(QByteArrayView(reinterpret_cast<const char*>(report.Data), n)));
     Memo1->ScrollToEnd();
@@ -208,6 +215,8 @@ void TForm1::HIDReportsDropped(uint32_t count) {
                 .arg(count));
 }
 
+// A device plugged in or out is listed as "Usb Tara" lists it; the log is cleared only while
+// it holds nothing that another transport received, which the user did not ask to lose.
 void TForm1::USBEventCallBack() {
-    ScanButClick(ScanBut);
+    ScanUSBDevices(!FLogHoldsOtherTransportData);
 }
