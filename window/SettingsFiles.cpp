@@ -79,20 +79,10 @@ bool AcceptableStoredText(const QLineEdit* edit, const QString& value) {
     return AcceptableStoredText(value, edit->objectName().contains(QStringLiteral("Timer")));
 }
 
-struct TToggleKey {
-    const char* key;
-    QCheckBox* TForm1::*box;
-};
-
-const TToggleKey ColumnToggles[] = {
-    {"CheckBoxTimerGoster", &TForm1::CheckBoxTimerGoster},
-    {"CheckBoxHexGoster", &TForm1::CheckBoxHexGoster},
-    {"CheckBoxCRLFGoster", &TForm1::CheckBoxCRLFGoster},
-    {"CheckBoxCsumGoster", &TForm1::CheckBoxCsumGoster},
-    {"CheckBoxTimerY", &TForm1::CheckBoxTimerY},
-    {"CheckBoxHexY", &TForm1::CheckBoxHexY},
-    {"CheckBoxCRLFY", &TForm1::CheckBoxCrlfY},
-    {"CheckBoxCsumY", &TForm1::CheckBoxCsumY},
+// The column toggles by their keys; a key names its box (names match in any letter case).
+const char* const ColumnToggles[] = {
+    "CheckBoxTimerGoster", "CheckBoxHexGoster", "CheckBoxCRLFGoster", "CheckBoxCsumGoster",
+    "CheckBoxTimerY",      "CheckBoxHexY",      "CheckBoxCRLFY",      "CheckBoxCsumY",
 };
 
 } // namespace
@@ -231,8 +221,9 @@ void TForm1::SaveData() {
     SaveLazyRows(ini);
     ini.WriteString(Durum, QStringLiteral("CheckBoxAlmaHexString"),
                     Flag(CheckBoxAlmaHexString->isChecked()));
-    for (const TToggleKey& t : ColumnToggles)
-        ini.WriteString(Durum, QString::fromLatin1(t.key), Flag((this->*t.box)->isChecked()));
+    for (const char* key : ColumnToggles)
+        ini.WriteString(Durum, QString::fromLatin1(key),
+                        Flag(Find<QCheckBox>(QString::fromLatin1(key))->isChecked()));
     ini.WriteInteger(Durum, QStringLiteral("panel1Width"), Panel1->width());
     ini.WriteInteger(Durum, QStringLiteral("panel1Height"), Panel1->height());
     const QRect frame = OuterGeometry(this);
@@ -307,10 +298,9 @@ void TForm1::LoadRows(const TIniFile& ini) {
         ApplyStoredValue(ini, c);
     LoadLazyRows(ini);
     // After [Component], so the [Durum] entries of the toggles stored twice decide.
-    for (const TToggleKey& t : ColumnToggles)
-        (this->*t.box)
-            ->setChecked(ini.ReadString(Durum, QString::fromLatin1(t.key), Flag(true)) ==
-                         Flag(true));
+    for (const char* key : ColumnToggles)
+        Find<QCheckBox>(QString::fromLatin1(key))
+            ->setChecked(ini.ReadString(Durum, QString::fromLatin1(key), Flag(true)) == Flag(true));
 }
 
 void TForm1::LoadPanelAndLineEnd(const TIniFile& ini) {

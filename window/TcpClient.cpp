@@ -231,3 +231,7 @@ void TForm1::IdTCPClient1Connected(QObject*) {
 void TForm1::IdTCPClient1Disconnected(QObject*) {
     LogLine(QStringLiteral("bağlandı sonlandı ") + IdTCPClient1->Host);
 }
+
+bool TForm1::IsTcpClientIdle() const {
+    return ClientSocket1->state() == QAbstractSocket::UnconnectedState;
+}

@@ -186,3 +186,13 @@ void TForm1::SendUdpDatagram(const QByteArray& bytes) {
 void TForm1::IdUDPServer1UDPRead(const QByteArray& AData) {
     ShowReceived(AData, TByteRule::Ansi);
 }
+
+quint16 TForm1::TcpServerPort() const {
+    return ServerSocket1->isListening() ? ServerSocket1->serverPort() : 0;
+}
+
+quint16 TForm1::NewestServerPeerPort() const {
+    return Tempsocket && Tempsocket->state() == QAbstractSocket::ConnectedState
+               ? Tempsocket->peerPort()
+               : 0;
+}

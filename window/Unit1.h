@@ -23,8 +23,10 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -50,6 +52,7 @@ class TReverseLookup;
 class TIniFile;
 class TExtensionHost;
 struct THIDReport;
+struct TRowSide;
 
 // How received bytes become characters: the serial rule (code = byte) or the ANSI code page.
 enum class TByteRule { Serial, Ansi };
@@ -88,9 +91,26 @@ public:
         qint64 Serial = 0, SerialBound = 0, Client = 0, ServerPeer = 0;
     };
     TOutputQueues OutputQueues() const;
+    // The number "usb ac" opened (as typed, before the library's 8 bits); -1 when none is open.
+    int OpenUSBDeviceNumber() const { return USBDeviceIndex; }
+    // A send was timed: the next received chunk may carry its response time.
+    bool IsResponseTimeDue() const { return sureyaz; }
+    // "Port Ac" chose the UDP endpoint: sends go to it (it binds again after "Port Kapat").
+    bool IsUdpChosen() const { return ethernetsoket; }
+    // The port "Tcp Server " listens on; 0 when it does not listen.
+    quint16 TcpServerPort() const;
+    // The port of the newest peer of "Tcp Server " (the one rows go to) while it is
+    // connected; 0 otherwise.
+    quint16 NewestServerPeerPort() const;
+    // "Tcp Client" has no connection, nor one being made.
+    bool IsTcpClientIdle() const;
+    // "idtcp" counts itself connected (it learns that the server has gone only at a send).
+    bool IsIdTcpConnected() const { return IsIdtcpConnected; }
 
     // ---- test seams ----
     void SetHttpTimeoutMs(int ms) { HttpTimeoutMs = ms; }
+    // The folder "listele" scans for device nodes.
+    void SetSerialDeviceFolder(const QString& dir) { SerialDeviceDir = dir; }
 
     // ---- window-wide state ----
     bool SerialPortOpen = false;
@@ -344,7 +364,22 @@ private:
     void CreateComPort();
     void ApplyLineSettings();
     void SetPanel1Size(int width, int height);
+    // Conversions.cpp
+    void AppendCsum(QLineEdit* field) const;
+    // Dispatch.cpp
+    TRowTransports RowTransportsOn() const;
+    bool RowQueuesTake(const TRowTransports& on, qint64 size) const;
+    void ServeRowTransports(const TRowTransports& on, const QByteArray& D, bool hex,
+                            const QString& row);
+    std::optional<TRowSend> ReadRow(QObject* sendButton) const;
+    void SendRow(const TRowSend& send, TSendOrigin origin);
     // SendRows.cpp
+    TRowSide RowSideOf(bool x) const;
+    // The headers of both panels stay in front of rows that climb into them.
+    std::array<QWidget*, 10> RowHeaders() const;
+    void RaiseRowHeaders() const;
+    // Whether a row's span meets the header band of its panel.
+    bool MeetsRowHeaders(const QWidget* panel, const QRect& span) const;
     void ConnectRowHandlers(QObject* component);
     void MakeRow(bool x, int index, const TLazyRow& values);
     bool RowInSight(bool x, int index) const;

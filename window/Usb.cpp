@@ -54,22 +54,6 @@ bool IsAccessError(int error) {
     return error == EACCES || error == EPERM;
 }
 
-// The library keeps plain function pointers; these reach the one window.
-void ReceiveCallBack(THIDReport report, uint8_t length) {
-    if (Form1)
-        Guarded([&] { Form1->HIDReceiveCallBack(report, length); });
-}
-
-void DroppedReportsCallBack(uint32_t count) {
-    if (Form1)
-        Guarded([&] { Form1->HIDReportsDropped(count); });
-}
-
-void DeviceChangeCallBack() {
-    if (Form1)
-        Guarded([] { Form1->USBEventCallBack(); });
-}
-
 // The report id, then the front of the pending data, zero-filled behind its end.
 THIDReport MakeReport(uint8_t reportId, const QByteArray& pending) {
     THIDReport report{};
@@ -100,10 +84,20 @@ void TForm1::ScanUSBDevices(bool clearLog) {
     UpdateUSBCloseButton();
 }
 
+// The library keeps plain function pointers; these reach the one window.
 void TForm1::RegisterUSBCallBacks() {
-    HIDsetEventHandler(&ReceiveCallBack);
-    USBsetEventHandler(&DeviceChangeCallBack);
-    HIDsetDropHandler(&DroppedReportsCallBack);
+    HIDsetEventHandler([](THIDReport report, uint8_t length) {
+        if (Form1)
+            Guarded([&] { Form1->HIDReceiveCallBack(report, length); });
+    });
+    USBsetEventHandler([] {
+        if (Form1)
+            Guarded([] { Form1->USBEventCallBack(); });
+    });
+    HIDsetDropHandler([](uint32_t count) {
+        if (Form1)
+            Guarded([&] { Form1->HIDReportsDropped(count); });
+    });
 }
 
 void TForm1::ListUSBDevices() {
