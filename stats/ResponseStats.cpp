@@ -89,75 +89,26 @@ THistogram TResponseSeries::Histogram() const {
 
 // ---- the collection ----
 
-void TResponseStats::Sent(const QString& row, const QList<TResponseTarget>& waiting) {
-    EndWaitUnanswered();
-    FWait.Row = row;
-    for (TResponseTarget target : waiting) {
-        if (target == TResponseTarget::Hid)
-            FWait.Report = true;
-        else
-            FWait.Streams.append(target);
-    }
+void TResponseStats::Answered(TResponseTarget target, const QString& row, qint64 ms) {
+    if (FBeforeReset)
+        return;
+    FTargets[target].Add(ms);
+    if (!row.isEmpty())
+        FRows[row].Add(ms);
 }
 
-void TResponseStats::ChunkShown(qint64 ms) {
-    if (FWait.Streams.isEmpty())
+void TResponseStats::Unanswered(TResponseTarget target, const QString& row) {
+    if (FBeforeReset)
         return;
-    for (TResponseTarget target : std::as_const(FWait.Streams))
-        Record(target, ms);
-    FWait.Streams.clear();
-    RecordRow(FWait.Row, ms);
-}
-
-void TResponseStats::ReportArrived(qint64 ms) {
-    if (!FWait.Report)
-        return;
-    FWait.Report = false;
-    Record(TResponseTarget::Hid, ms);
-    RecordRow(FWait.Row, ms);
-}
-
-void TResponseStats::Exchanged(TResponseTarget target, const QString& row,
-                               std::optional<qint64> ms) {
-    if (ms) {
-        Record(target, *ms);
-        RecordRow(row, *ms);
-        return;
-    }
     FTargets[target].AddNoReply();
-    RecordRowUnanswered(row);
+    if (!row.isEmpty())
+        FRows[row].AddNoReply();
 }
 
 void TResponseStats::Reset() {
     FTargets.clear();
     FRows.clear();
-    FWait = {};
-}
-
-void TResponseStats::EndWaitUnanswered() {
-    for (TResponseTarget target : std::as_const(FWait.Streams))
-        FTargets[target].AddNoReply();
-    if (!FWait.Streams.isEmpty())
-        RecordRowUnanswered(FWait.Row);
-    if (FWait.Report) {
-        FTargets[TResponseTarget::Hid].AddNoReply();
-        RecordRowUnanswered(FWait.Row);
-    }
-    FWait = {};
-}
-
-void TResponseStats::Record(TResponseTarget target, qint64 ms) {
-    FTargets[target].Add(ms);
-}
-
-void TResponseStats::RecordRow(const QString& row, qint64 ms) {
-    if (!row.isEmpty())
-        FRows[row].Add(ms);
-}
-
-void TResponseStats::RecordRowUnanswered(const QString& row) {
-    if (!row.isEmpty())
-        FRows[row].AddNoReply();
+    FBeforeReset = true;
 }
 
 // ---- the table ----

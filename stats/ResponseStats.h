@@ -1,20 +1,11 @@
 #pragma once
 // Response-time statistics: how fast each target, and each send row, answers over many
-// sends. The window reports its timed sends and the replies that end them; this keeps the
+// sends. The window tells each reply's time and each send that got none; this keeps the
 // figures and gives them as table lines, tab-separated text and CSV.
 //
-// The measurement is the log's "[N msn]" prefix, taken whether or not that is shown:
-// - the serial port, "Tcp Client" and "Tcp Server": from the send to the first chunk the
-//   receive log shows after it (ChunkShown), whatever transport that chunk came on;
-// - USB HID: from the send to the first input report after it (ReportArrived);
-// - "idtcp" and "HttpRequest": their exchange is synchronous, so the caller times each
-//   request to its reply itself and hands over the result (Exchanged).
-//
-// One send waits at a time, as the stopwatch does: a send while the previous one still
-// waits for its reply counts the previous one as unanswered ("Yanıtsız"). An idtcp exchange
-// that brings back nothing, or an HTTP request that fails, is unanswered at once. Reset
-// forgets every figure and the wait that is under way; a wait still open when the program
-// ends is counted neither way.
+// Reset forgets every figure; a reply or a missing reply that is told afterwards but
+// belongs to a send from before the reset is not counted (it is dropped until the next
+// send starts).
 //
 // Memory does not grow with the number of sends: every series keeps a count per distinct
 // time, exact below 10 s and to three significant digits above (so a percentile beyond
@@ -79,17 +70,13 @@ struct TResponseLine {
 
 class TResponseStats {
 public:
-    // A timed send went out, from the row whose send button is named row (empty for the
-    // fixed send line), to targets whose replies come later (the serial port, "Tcp
-    // Client", "Tcp Server", USB HID); waiting may be empty (an HTTP-only send), which
-    // still ends the previous wait.
-    void Sent(const QString& row, const QList<TResponseTarget>& waiting);
-    // The receive log showed a chunk, ms after the send started the stopwatch.
-    void ChunkShown(qint64 ms);
-    // A USB HID input report arrived, ms after the send.
-    void ReportArrived(qint64 ms);
-    // A synchronous exchange ended: its time, or nullopt when nothing came back.
-    void Exchanged(TResponseTarget target, const QString& row, std::optional<qint64> ms);
+    // A send started: what is told from now on belongs to it or to later sends.
+    void SendStarted() { FBeforeReset = false; }
+    // A reply to a send from the row whose send button is named row (empty for the fixed
+    // send line) came after ms.
+    void Answered(TResponseTarget target, const QString& row, qint64 ms);
+    // A send got no reply.
+    void Unanswered(TResponseTarget target, const QString& row);
     void Reset();
 
     // Targets in the order above, then rows by panel and number; only those with a reply
@@ -105,18 +92,7 @@ public:
     static QStringList Cells(const TResponseLine& line);
 
 private:
-    // The reply the last send still waits for, on each of the two asynchronous paths.
-    struct TWait {
-        QString Row;
-        QList<TResponseTarget> Streams; // ended by a chunk
-        bool Report = false;            // ended by a HID report
-    };
-    void EndWaitUnanswered();
-    void Record(TResponseTarget target, qint64 ms);
-    void RecordRow(const QString& row, qint64 ms);
-    void RecordRowUnanswered(const QString& row);
-
     std::map<TResponseTarget, TResponseSeries> FTargets;
     QMap<QString, TResponseSeries> FRows;
-    TWait FWait;
+    bool FBeforeReset = false;
 };

@@ -157,6 +157,12 @@ void TResponseTimesWindow::StatsChanged() {
 void TResponseTimesWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     Refresh();
+    emit Shown(true);
+}
+
+void TResponseTimesWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    emit Shown(false);
 }
 
 QString TResponseTimesWindow::SelectedName() const {

@@ -49,8 +49,12 @@ public:
     // Asks where the CSV goes; empty when the user cancels. Tests replace it.
     std::function<QString()> AskCsvFile;
 
+signals:
+    void Shown(bool shown);
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* MakeButtons();

@@ -1,5 +1,5 @@
-// Response-time statistics: the figures of known samples, which send a reply or a missing
-// reply is counted for, and the "Süreler" window's table, copy, CSV file and reset.
+// Response-time statistics: the figures of known samples, unanswered sends, rows and reset,
+// and the "Süreler" window's table, copy, CSV file and reset.
 
 #include "stats/ResponseStats.h"
 #include "stats/ResponseTimesWindow.h"
@@ -27,8 +27,8 @@ QMap<QString, QStringList> Table(const TResponseStats& stats) {
 
 // A serial send answered after ms.
 void Answered(TResponseStats& stats, qint64 ms, const QString& row = {}) {
-    stats.Sent(row, {T::Serial});
-    stats.ChunkShown(ms);
+    stats.SendStarted();
+    stats.Answered(T::Serial, row, ms);
 }
 
 // Fields of RFC 4180 CSV text, read independently of the writer.
@@ -70,11 +70,8 @@ private slots:
     void figuresOfKnownSamples_data();
     void figuresOfKnownSamples();
     void histogramBuckets();
-    void aSendWhileTheLastWaitsLeavesItUnanswered();
-    void onlyTheFirstChunkAfterASendIsItsReply();
-    void synchronousExchangesCountAtOnce();
-    void hidWaitsForAReportNotAChunk();
-    void resetForgetsFiguresAndTheWait();
+    void unansweredSendsCountApart();
+    void resetForgetsFiguresAndLateReplies();
     void rowsGetTheirOwnLinesInPanelOrder();
     void tabTextIsHeaderThenLines();
 
@@ -129,76 +126,31 @@ void TestResponseStats::histogramBuckets() {
     QCOMPARE(HistogramBucketRange(13), QStringLiteral("≥ 10 s"));
 }
 
-void TestResponseStats::aSendWhileTheLastWaitsLeavesItUnanswered() {
+void TestResponseStats::unansweredSendsCountApart() {
     TResponseStats stats;
-    stats.Sent("ButtonXGonder", {T::Serial});
-    stats.Sent("ButtonXGonder", {T::Serial}); // the first never got its reply
-    stats.ChunkShown(12);
-    stats.Sent({}, {T::Serial}); // the fixed line: the serial port's, no row's
-    // An HTTP-only send restarts the watch as well: the serial send is left unanswered.
-    stats.Sent("ButtonYGonder", {});
-    stats.Exchanged(T::Http, "ButtonYGonder", 30);
-    stats.ChunkShown(40);
-    const auto table = Table(stats);
-    QCOMPARE(table.value("Seri port").value(0), QStringLiteral("1"));
-    QCOMPARE(table.value("Seri port").value(7), QStringLiteral("2"));
-    QCOMPARE(table.value("ButtonXGonder").value(7), QStringLiteral("1"));
-    QCOMPARE(table.value("ButtonYGonder"),
-             (QStringList{"1", "30", "30", "30", "30", "30", "30.0", "0"}));
-}
-
-void TestResponseStats::onlyTheFirstChunkAfterASendIsItsReply() {
-    TResponseStats stats;
-    stats.ChunkShown(5); // before any send
-    stats.Sent({}, {T::TcpClient, T::TcpServer});
-    stats.ChunkShown(8);
-    stats.ChunkShown(9); // more of the same reply
-    stats.Sent({}, {T::TcpClient});
-    const auto table = Table(stats);
-    QCOMPARE(table.keys(), (QStringList{"Tcp Client", "Tcp Server"}));
-    QCOMPARE(table.value("Tcp Client").mid(0, 2), (QStringList{"1", "8"}));
-    QCOMPARE(table.value("Tcp Server").mid(0, 2), (QStringList{"1", "8"}));
-    QCOMPARE(table.value("Tcp Client").value(7), QStringLiteral("0")); // still waiting
-}
-
-void TestResponseStats::synchronousExchangesCountAtOnce() {
-    TResponseStats stats;
-    stats.Sent("ButtonXGonder1", {T::TcpClient});
-    stats.Exchanged(T::IdTcp, "ButtonXGonder1", std::nullopt); // empty reply
-    stats.Exchanged(T::Http, "ButtonXGonder1", 250);
-    stats.ChunkShown(300); // the Tcp Client's wait is not disturbed by the exchanges
+    stats.Unanswered(T::IdTcp, "ButtonXGonder1");
+    stats.Answered(T::Http, "ButtonXGonder1", 250);
+    stats.Answered(T::TcpClient, "ButtonXGonder1", 300);
+    stats.Unanswered(T::TcpClient, {});
     const auto table = Table(stats);
     QCOMPARE(table.value("idtcp"), (QStringList{"0", "", "", "", "", "", "", "1"}));
-    QCOMPARE(table.value("HttpRequest").mid(0, 2), (QStringList{"1", "250"}));
-    QCOMPARE(table.value("Tcp Client").mid(0, 2), (QStringList{"1", "300"}));
+    QCOMPARE(table.value("Tcp Client"),
+             (QStringList{"1", "300", "300", "300", "300", "300", "300.0", "1"}));
     QCOMPARE(table.value("ButtonXGonder1"),
              (QStringList{"2", "300", "250", "250", "300", "300", "275.0", "1"}));
 }
 
-void TestResponseStats::hidWaitsForAReportNotAChunk() {
-    TResponseStats stats;
-    stats.Sent("ButtonYGonder", {T::Hid});
-    stats.ChunkShown(3); // a serial chunk is no HID reply
-    stats.ReportArrived(17);
-    stats.ReportArrived(18);
-    stats.Sent("ButtonYGonder", {T::Hid});
-    stats.Sent("ButtonYGonder", {T::Hid});
-    const auto table = Table(stats);
-    QCOMPARE(table.keys(), (QStringList{"ButtonYGonder", "USB HID"}));
-    QCOMPARE(table.value("USB HID"), (QStringList{"1", "17", "17", "17", "17", "17", "17.0", "1"}));
-}
-
-void TestResponseStats::resetForgetsFiguresAndTheWait() {
+void TestResponseStats::resetForgetsFiguresAndLateReplies() {
     TResponseStats stats;
     Answered(stats, 10, "ButtonXGonder");
-    stats.Sent("ButtonXGonder", {T::Serial, T::Hid});
     stats.Reset();
     QVERIFY(stats.Lines().isEmpty());
-    stats.ChunkShown(20); // the send before the reset is not answered by this
-    stats.ReportArrived(20);
-    stats.Sent({}, {T::Serial}); // nor counted unanswered now
+    // What a send from before the reset still brings is not counted...
+    stats.Answered(T::Serial, "ButtonXGonder", 20);
+    stats.Unanswered(T::Hid, "ButtonXGonder");
     QVERIFY(stats.Lines().isEmpty());
-    stats.ChunkShown(4);
+    // ...what the next send brings is.
+    Answered(stats, 4);
     QCOMPARE(Table(stats).value("Seri port").mid(0, 2), (QStringList{"1", "4"}));
 }
 
@@ -207,8 +159,7 @@ void TestResponseStats::rowsGetTheirOwnLinesInPanelOrder() {
     for (const char* row :
          {"ButtonYGonder", "ButtonXGonder10", "ButtonXGonder2", "ButtonXGonder", "ButtonXGonder2"})
         Answered(stats, 1, QString::fromLatin1(row));
-    stats.Sent({}, {T::Hid});
-    stats.ReportArrived(2);
+    stats.Answered(T::Hid, {}, 2);
     QStringList names;
     for (const TResponseLine& line : stats.Lines())
         names << line.Name;
@@ -261,9 +212,8 @@ void TestResponseStats::windowShowsCopiesAndResets() {
 void TestResponseStats::csvFileReadsBack() {
     TResponseStats stats;
     Answered(stats, 12, "ButtonXGonder3");
-    stats.Sent("ButtonYGonder", {T::TcpClient});
-    stats.Sent({}, {});
-    stats.Exchanged(T::IdTcp, "ButtonYGonder", 7);
+    stats.Unanswered(T::TcpClient, "ButtonYGonder");
+    stats.Answered(T::IdTcp, "ButtonYGonder", 7);
     QTemporaryDir dir;
     const QString path = dir.filePath("süreler.csv");
     TResponseTimesWindow window(stats);
