@@ -4,11 +4,16 @@
 #include "stats/ResponseStats.h"
 #include "stats/ResponseTimesWindow.h"
 #include "tests/support/DialogsRecorder.h"
+#include "tests/support/FakePort.h"
+#include "tests/support/RawHttpPeer.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +66,49 @@ QList<QStringList> ReadCsv(const QString& text) {
     return lines;
 }
 
+// The "Süreler" window's cells of the line named name, figures only; empty when it has none.
+QStringList ShownCells(QTableWidget* table, const QString& name) {
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (table->item(r, 0)->text() != name)
+            continue;
+        QStringList cells;
+        for (int c = 1; c < table->columnCount(); ++c)
+            cells << table->item(r, c)->text();
+        return cells;
+    }
+    return {};
+}
+
+// The times of the log's "[N msn]" prefixes, in order.
+QStringList PrefixTimes(const TWindowFixture& w) {
+    QStringList times;
+    static const QRegularExpression prefix(QStringLiteral("^\\[(\\d+) msn\\] "));
+    for (const QString& line : w.LogLines())
+        if (const auto m = prefix.match(line); m.hasMatch())
+            times << m.captured(1);
+    return times;
+}
+
+// Brings up the log's context menu and picks the entry of that text.
+void PickLogMenuEntry(const TWindowFixture& w, const QString& text) {
+    w.ContextMenu(QStringLiteral("Memo1"));
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            menu->close();
+            action->trigger();
+            return;
+        }
+    }
+    QFAIL("no such entry in the log's menu");
+}
+
+QByteArray SettingsIni(const TWindowFixture& w) {
+    QFile file(QDir(w.Dir.path()).filePath(QStringLiteral("Settings.ini")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestResponseStats : public QObject {
@@ -78,6 +126,10 @@ private slots:
     void windowShowsCopiesAndResets();
     void csvFileReadsBack();
     void failedCsvSaveSaysSo();
+
+    void windowGathersWhatThePrefixShows();
+    void exchangesAndSendsThatRestartTheWatch();
+    void placeAndOpenStateKeptInEkler();
 };
 
 void TestResponseStats::figuresOfKnownSamples_data() {
@@ -247,6 +299,119 @@ void TestResponseStats::failedCsvSaveSaysSo() {
     window.AskCsvFile = [] { return QString(); }; // cancelled: nothing happens
     QTest::mouseClick(window.findChild<QPushButton*>("SurelerCsvKaydet"), Qt::LeftButton);
     QCOMPARE(dialogs.Messages.size(), 1);
+}
+
+// ---- in the main window ----
+
+// The figures are gathered from the start, "Süre Göster" or not, with the prefix's times; a
+// send while the last one waits leaves it unanswered; later chunks of a reply are no reply.
+void TestResponseStats::windowGathersWhatThePrefixShows() {
+    TFakePort port;
+    TWindowFixture w;
+    QVERIFY(port.Open(w));
+    auto* table = w.Child<QTableWidget>(QStringLiteral("SurelerTablo"));
+    QVERIFY(!table->window()->isVisible());
+
+    w.Type(QStringLiteral("EditXData"), QStringLiteral("ping"));
+    w.Click(QStringLiteral("ButtonXGonder"));
+    QVERIFY(port.Receive(w, "pong"));
+    w.SetChecked(QStringLiteral("CheckBoxSureGoster"), true);
+    w.Click(QStringLiteral("ButtonXGonder"));
+    w.Click(QStringLiteral("ButtonXGonder"));
+    QVERIFY(port.Receive(w, "pong"));
+    QVERIFY(port.Receive(w, "more"));
+    w.Type(QStringLiteral("Edit4"), QStringLiteral("AT"));
+    w.Click(QStringLiteral("Button9"));
+    QVERIFY(port.Receive(w, "OK"));
+    const QStringList prefixes = PrefixTimes(w);
+    QCOMPARE(prefixes.size(), 2);
+
+    QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
+    QTest::keyClick(w.Form.get(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(table->window()->isVisible());
+    QTRY_COMPARE(table->rowCount(), 2);
+    const QStringList serial = ShownCells(table, QStringLiteral("Seri port"));
+    QCOMPARE(serial.value(0), QStringLiteral("3"));
+    QCOMPARE(serial.value(1), prefixes[1]);
+    QCOMPARE(serial.value(7), QStringLiteral("1"));
+    const QStringList row = ShownCells(table, QStringLiteral("ButtonXGonder"));
+    QCOMPARE(row.value(0), QStringLiteral("2"));
+    QCOMPARE(row.value(1), prefixes[0]);
+    QCOMPARE(row.value(7), QStringLiteral("1"));
+
+    // The log's menu closes it again, and Ctrl+Shift+R in it does too.
+    PickLogMenuEntry(w, QStringLiteral("Süreler"));
+    QTRY_VERIFY(!table->window()->isVisible());
+    PickLogMenuEntry(w, QStringLiteral("Süreler"));
+    QTRY_VERIFY(table->window()->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(table->window()));
+    QTest::keyClick(table, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(!table->window()->isVisible());
+}
+
+// "HttpRequest" is timed from request to answer, and a failed request has no reply; an
+// HTTP-only send restarts the stopwatch, so the serial send before it is left unanswered
+// and its late reply is no one's.
+void TestResponseStats::exchangesAndSendsThatRestartTheWatch() {
+    TRawHttpPeer peer;
+    bool answer = true;
+    peer.Respond = [&](QTcpSocket& s) {
+        if (answer)
+            s.write(TRawHttpPeer::Head(200, "Content-Length: 2\r\n") + "OK");
+        s.disconnectFromHost();
+    };
+    TFakePort port;
+    TWindowFixture w;
+    QVERIFY(port.Open(w));
+    w.Type(QStringLiteral("EditXData"), QStringLiteral("ping"));
+    w.Click(QStringLiteral("ButtonXGonder"));
+    w.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+    w.SetChecked(QStringLiteral("CheckBoxHttpRequest"), true);
+    w.Click(QStringLiteral("ButtonYGonder"));
+    QVERIFY(port.Receive(w, "late"));
+    answer = false;
+    w.Click(QStringLiteral("ButtonYGonder"));
+    QCOMPARE(w.Dialogs.Errors.size(), 1);
+
+    PickLogMenuEntry(w, QStringLiteral("Süreler"));
+    auto* table = w.Child<QTableWidget>(QStringLiteral("SurelerTablo"));
+    QTRY_COMPARE(table->rowCount(), 4);
+    QCOMPARE(ShownCells(table, QStringLiteral("Seri port")),
+             (QStringList{"0", "", "", "", "", "", "", "1"}));
+    const QStringList http = ShownCells(table, QStringLiteral("HttpRequest"));
+    QCOMPARE(http.value(0), QStringLiteral("1"));
+    QCOMPARE(http.value(7), QStringLiteral("1"));
+    QCOMPARE(ShownCells(table, QStringLiteral("ButtonYGonder")), http);
+    QCOMPARE(ShownCells(table, QStringLiteral("ButtonXGonder")).value(7), QStringLiteral("1"));
+}
+
+// Closed at the first start, and no [Ekler] for it until it has been opened; then its place
+// and whether it was open come back at the next start.
+void TestResponseStats::placeAndOpenStateKeptInEkler() {
+    QByteArray settings;
+    {
+        TWindowFixture w;
+        w.CloseAndDestroy();
+        QVERIFY(!SettingsIni(w).contains("[Ekler]"));
+    }
+    const QRect place(140, 120, 520, 330);
+    {
+        TWindowFixture w;
+        PickLogMenuEntry(w, QStringLiteral("Süreler"));
+        QWidget* window = w.Child<QTableWidget>(QStringLiteral("SurelerTablo"))->window();
+        QTRY_VERIFY(window->isVisible());
+        window->setGeometry(place);
+        w.CloseAndDestroy();
+        settings = SettingsIni(w);
+    }
+    QVERIFY(settings.contains("SurelerAcik=1"));
+    QVERIFY(settings.contains("SurelerGeometri="));
+    TWindowFixture w([&](const QString& dir) {
+        TWindowFixture::WriteFile(dir, QStringLiteral("Settings.ini"), settings);
+    });
+    QWidget* window = w.Child<QTableWidget>(QStringLiteral("SurelerTablo"))->window();
+    QTRY_VERIFY(window->isVisible());
+    QCOMPARE(window->geometry(), place);
 }
 
 QTEST_MAIN(TestResponseStats)
