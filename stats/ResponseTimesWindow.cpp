@@ -105,8 +105,9 @@ TResponseTimesWindow::TResponseTimesWindow(TResponseStats& stats, QWidget* paren
     FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTable->setSelectionMode(QAbstractItemView::SingleSelection);
     FTable->verticalHeader()->hide();
+    // The names take what room is left; the figures stay as narrow as they can.
     FTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    FTable->horizontalHeader()->setStretchLastSection(true);
+    FTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     connect(FTable, &QTableWidget::itemSelectionChanged, this,
             &TResponseTimesWindow::ShowSelectedHistogram);
 
