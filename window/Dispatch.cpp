@@ -11,6 +11,7 @@
 #include "window/RowNames.h"
 #include "window/RowSend.h"
 #include "window/Unit1.h"
+#include "window/UnitStopWatch.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -48,8 +49,7 @@ QByteArray LowBytes(const QString& text) {
 
 } // namespace
 
-void TForm1::SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin,
-                            const QString& row) {
+void TForm1::SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin, const QString& row) {
     auto outgoing = [&] {
         return Hex ? CharacterForm(HexTextToBytes(Data))
                    : Data + CharacterForm(HexTextToBytes(EditCRLF->text()));
@@ -64,6 +64,7 @@ void TForm1::SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin,
         }
         sureyaz = true;
         sw->Start();
+        ExtensionHost->NoteSendStarted();
         ComPort1->Send(text);
         ExtensionHost->NoteSent(LowBytes(text), TTransport::Serial, row, true);
         ShowSent(LowBytes(text), TByteRule::Serial);
@@ -96,6 +97,36 @@ void TForm1::Button7Click(QObject*) {}
 
 namespace {
 
+// A synchronous exchange's time from request to reply, told to the extensions; one that
+// brings nothing back, or ends in an error, has no reply.
+class TExchangeTiming {
+public:
+    TExchangeTiming(TExtensionHost& host, TTransport transport, const QString& row)
+        : FHost(host), FTransport(transport), FRow(row) {
+        FWatch.Start();
+    }
+    ~TExchangeTiming() {
+        if (!FEnded)
+            FHost.NoteExchange(FTransport, FRow, std::nullopt);
+    }
+    TExchangeTiming(const TExchangeTiming&) = delete;
+    TExchangeTiming& operator=(const TExchangeTiming&) = delete;
+
+    void Ended(bool replied) {
+        FWatch.Stop();
+        FEnded = true;
+        FHost.NoteExchange(FTransport, FRow,
+                           replied ? std::optional(FWatch.ElapsedMiliseconds()) : std::nullopt);
+    }
+
+private:
+    TExtensionHost& FHost;
+    TTransport FTransport;
+    QString FRow;
+    TStopWatch FWatch;
+    bool FEnded = false;
+};
+
 // The request line of the line exchange: a text row's bytes end in CR LF already, which is
 // its line end; a hex row's bytes are data, whatever their last byte, and get one.
 QByteArray IdTcpRequestLine(const QByteArray& D, bool hex) {
@@ -121,16 +152,19 @@ bool TForm1::RowQueuesTake(const TRowTransports& on, qint64 size) const {
 }
 
 // Every switched-on transport gets the same bytes, in this order; an error ends the send
-// there, before the later transports. Only replies that reach the log as received data are
-// timed; the HTTP answer and the "idtcp" reply are not.
+// there, before the later transports. The log's prefix times only replies that reach it as
+// received data; the HTTP answer and the "idtcp" reply are each timed on their own, from
+// request to reply, for the extensions.
 void TForm1::ServeRowTransports(const TRowTransports& on, const QByteArray& D, bool hex,
                                 const QString& row) {
     TExtensionHost& host = *ExtensionHost;
     ShowSent(D, TByteRule::Ansi);
     if (on.Http) {
         host.NoteSent(D, TTransport::Http, row, false);
+        TExchangeTiming timing(host, TTransport::Http, row);
         QString reply =
             SendHttpRequest(HttpUrlOfAddress(EditIP->text()), AnsiCodePage().ToUnicode(D));
+        timing.Ended(true);
         LogLine(reply);
     }
     if (on.TcpClient) {
@@ -144,11 +178,13 @@ void TForm1::ServeRowTransports(const TRowTransports& on, const QByteArray& D, b
     if (on.IdTcp && IdTcpConnected()) {
         host.NoteSent(D, TTransport::IdTcp, row, false);
         // The reply is shown by the display rules but is no response to time.
+        TExchangeTiming timing(host, TTransport::IdTcp, row);
         const QByteArray reply = IdTcpLineExchange(IdTcpRequestLine(D, hex));
+        timing.Ended(!reply.isEmpty());
         PlaceInLog(DisplayText(reply, TByteRule::Ansi));
     }
     if (on.Usb) {
-        host.NoteSent(D, TTransport::Usb, row, false);
+        host.NoteSent(D, TTransport::Usb, row, true);
         USBWrite(AnsiCodePage().ToUnicode(D));
     }
 }
@@ -181,6 +217,7 @@ void TForm1::SendRow(const TRowSend& send, TSendOrigin origin) {
     }
     sureyaz = true;
     sw->Start();
+    ExtensionHost->NoteSendStarted();
     if (side == u'Y' || !USBDeviceOpen) {
         Memo1->AppendText(QStringLiteral("*"));
         Memo1->ScrollToEnd();

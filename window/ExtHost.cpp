@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <utility>
 
 namespace {
 
@@ -151,19 +152,49 @@ void TExtensionHost::AttachSerialPort(TComPort* port) {
 
 // ---- sends and replies ----
 
+void TExtensionHost::NoteSendStarted() {
+    const QList<TTimedSend> unanswered = std::exchange(FAwaitingReply, {});
+    for (const TTimedSend& send : unanswered)
+        emit NoReply(send.Transport, send.Row);
+}
+
 void TExtensionHost::NoteSent(QByteArrayView bytes, TTransport transport, const QString& row,
                               bool timed) {
     if (timed)
-        FAwaitingReply = TTimedSend{transport, row};
+        FAwaitingReply.append(TTimedSend{transport, row});
     emit Sent(bytes, transport, row);
 }
 
+// A chunk in the log ends the wait of every stream the send went to, as the stopwatch
+// cannot tell which of them it came from; a USB report ends only the USB wait.
 void TExtensionHost::NoteReply(qint64 ms) {
-    if (!FAwaitingReply)
-        return;
-    const TTimedSend send = *FAwaitingReply;
-    FAwaitingReply.reset();
-    emit ResponseTimed(ms, send.Transport, send.Row);
+    QList<TTimedSend> answered;
+    FAwaitingReply.removeIf([&](const TTimedSend& send) {
+        if (send.Transport == TTransport::Usb)
+            return false;
+        answered.append(send);
+        return true;
+    });
+    for (const TTimedSend& send : answered)
+        emit ResponseTimed(ms, send.Transport, send.Row);
+}
+
+void TExtensionHost::NoteReport(qint64 ms) {
+    for (qsizetype i = 0; i < FAwaitingReply.size(); ++i) {
+        if (FAwaitingReply[i].Transport == TTransport::Usb) {
+            const TTimedSend send = FAwaitingReply.takeAt(i);
+            emit ResponseTimed(ms, send.Transport, send.Row);
+            return;
+        }
+    }
+}
+
+void TExtensionHost::NoteExchange(TTransport transport, const QString& row,
+                                  std::optional<qint64> ms) {
+    if (ms)
+        emit ResponseTimed(*ms, transport, row);
+    else
+        emit NoReply(transport, row);
 }
 
 // ---- [Ekler] ----

@@ -93,10 +93,18 @@ public:
     void AttachSerialPort(TComPort* port);
     void LoadSettings(const TIniFile& ini);
     void SaveSettings(TIniFile& ini) const;
-    // A send went out; a timed one is waited for by NoteReply.
+    // A send started the response-time stopwatch: what the last one still waited for will
+    // have no reply measured (NoReply).
+    void NoteSendStarted();
+    // A send went out; a timed one waits for its reply: a chunk the log shows (NoteReply),
+    // or for USB an input report (NoteReport).
     void NoteSent(QByteArrayView bytes, TTransport transport, const QString& row, bool timed);
     // The first reply after a timed send tells its response time; later ones do not.
     void NoteReply(qint64 ms);
+    void NoteReport(qint64 ms);
+    // A synchronous exchange ("idtcp", HTTP) ended: its time from request to reply, or
+    // nothing when no reply came.
+    void NoteExchange(TTransport transport, const QString& row, std::optional<qint64> ms);
 
 Q_SIGNALS:
     // ---- to the features ----
@@ -104,6 +112,8 @@ Q_SIGNALS:
     void Received(QByteArrayView bytes);
     void Sent(QByteArrayView bytes, TTransport transport, const QString& row);
     void ResponseTimed(qint64 ms, TTransport transport, const QString& row);
+    // A timed send that got no reply before the next send, or an exchange without reply.
+    void NoReply(TTransport transport, const QString& row);
     void SerialPortCreated(TComPort* port);
     void SerialPortOpened();
     void SerialPortClosed();
@@ -142,7 +152,7 @@ private:
         TTransport Transport;
         QString Row;
     };
-    std::optional<TTimedSend> FAwaitingReply;
+    QList<TTimedSend> FAwaitingReply;
 };
 
 // Creates every feature on the host, in the order of the header row (ExtRegistry.cpp).

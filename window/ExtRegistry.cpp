@@ -7,6 +7,7 @@
 #include "window/ExtModemLines.h"
 #include "window/ExtPortList.h"
 #include "window/ExtReconnect.h"
+#include "window/ExtResponseTimes.h"
 
 void AddExtensions(TExtensionHost& host) {
     new TLogChoices(host);
@@ -14,4 +15,5 @@ void AddExtensions(TExtensionHost& host) {
     new TReconnect(host);
     new TCapture(host);
     new TPortListExtras(host);
+    new TResponseTimes(host);
 }

@@ -9,6 +9,7 @@
 #include "window/Controls.h"
 #include "window/ExtHost.h"
 #include "window/Unit1.h"
+#include "window/UnitStopWatch.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -197,6 +198,11 @@ void TForm1::USBWrite(const QString& Text) {
 void TForm1::HIDReceiveCallBack(const THIDReport& report, uint8_t length) {
     const qsizetype n = std::min(qsizetype(length), ReportDataSize);
     emit ExtensionHost->Received(QByteArrayView(reinterpret_cast<const char*>(report.Data), n));
+    // A report is no chunk of the log's: the stopwatch runs on for the prefix, and a copy of
+    // it takes the reading.
+    TStopWatch reading = *sw;
+    reading.Stop();
+    ExtensionHost->NoteReport(reading.ElapsedMiliseconds());
     Memo1->AppendText(
         AnsiCodePage().ToUnicode(QByteArrayView(reinterpret_cast<const char*>(report.Data), n)));
     Memo1->ScrollToEnd();
