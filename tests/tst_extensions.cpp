@@ -247,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(ports->currentText(), port);
         w.Click(QStringLiteral("Button3"));
         QVERIFY(w->IsSerialPortOpen());
-        QCOMPARE(w->ComPort1->Baud(), baud.toUInt());
+        QCOMPARE(w.Child<TComPort>(QStringLiteral("ComPort1"))->Baud(), baud.toUInt());
     }
 
     // Every received byte from serial, UDP, TCP and HID reaches the file as it arrived, in
@@ -297,7 +297,7 @@ private Q_SLOTS:
         w.Type(QStringLiteral("Editport"), QStringLiteral("0"));
         w.SetChecked(QStringLiteral("CheckBoxTcpServer"), true);
         QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, w->ServerSocket1->serverPort());
+        client.connectToHost(QHostAddress::LocalHost, w->TcpServerPort());
         QVERIFY(client.waitForConnected(5000));
         const QByteArray tcp = Pattern(100000).mid(3);
         client.write(tcp);
@@ -455,7 +455,7 @@ private Q_SLOTS:
         QTRY_VERIFY(w->IsSerialPortOpen());
         QCOMPARE(w.LastLogLine(), QStringLiteral("Port yeniden açıldı (%1)").arg(dev.Link));
         QVERIFY(!w.Enabled(QStringLiteral("Button3")) && w.Enabled(QStringLiteral("Button4")));
-        QCOMPARE(w->ComPort1->Baud(), 57600u);
+        QCOMPARE(w.Child<TComPort>(QStringLiteral("ComPort1"))->Baud(), 57600u);
         dev.Pty->Write("\x41\x42");
         QTRY_VERIFY(w.LastLogLine().endsWith(QStringLiteral("41 42 ")));
 
@@ -527,7 +527,7 @@ private Q_SLOTS:
         QVERIFY(locked.open(QIODevice::WriteOnly));
         const QString byIdName = byId.filePath(QStringLiteral("usb-Maker_Board_42-if00-port0"));
         QVERIFY(QFile::link(pty.SlavePath(), byIdName));
-        w->SerialDeviceDir = dev.path();
+        w->SetSerialDeviceFolder(dev.path());
         extras.SerialByIdDir = byId.path();
         extras.AccessProbe = [](const QString& path) {
             return path.endsWith(QStringLiteral("ttyUSB4")) ? EACCES : 0;

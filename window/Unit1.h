@@ -123,6 +123,7 @@ public:
     // The folder "listele" scans for device nodes.
     void SetSerialDeviceFolder(const QString& dir) { SerialDeviceDir = dir; }
 
+private:
     // ---- window-wide state ----
     bool SerialPortOpen = false;
     bool USBDeviceOpen = false;
