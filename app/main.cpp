@@ -6,6 +6,8 @@
 #include "app/StartOptions.h"
 #include "app/Style.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Version.h"
 #include "window/Unit1.h"
 
 #include <QDir>

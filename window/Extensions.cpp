@@ -5,9 +5,9 @@
 #include "log/LogView.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
-#include "platform/SerialDeviceInfo.h"
 #include "serial/NodeWatcher.h"
 #include "serial/PortAccess.h"
+#include "serial/SerialDeviceInfo.h"
 #include "window/Controls.h"
 #include "window/Unit1.h"
 
