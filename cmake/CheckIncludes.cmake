@@ -3,8 +3,8 @@
 # nothing below includes above, and serial, net and hid do not include each other; tests/,
 # bench/ and fuzz/ may include anything. The include folders of the build refuse most of
 # this already; this also sees the headers no target compiles yet, and include circles.
-# Circles are looked for between units (a header and its source are one unit), where a
-# circle means two pieces that cannot be understood, built or tested apart.
+# Circles are looked for between units (a header, its source and its private header, such
+# as log/LogViewPrivate.h, are one unit), where a circle means two pieces that cannot be understood, built or tested apart.
 #
 #   cmake -DSOURCE_DIR=<source tree> -P cmake/CheckIncludes.cmake
 
@@ -38,7 +38,7 @@ foreach(layer IN LISTS layers)
     ${SOURCE_DIR}/${layer}/*.cpp)
   list(SORT files)
   foreach(file IN LISTS files)
-    string(REGEX REPLACE "\\.(h|cpp)$" "" unit "${file}")
+    string(REGEX REPLACE "(Private)?\\.(h|cpp)$" "" unit "${file}")
     string(MAKE_C_IDENTIFIER "${unit}" id)
     list(APPEND units "${unit}")
     file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
@@ -55,7 +55,7 @@ foreach(layer IN LISTS layers)
       if(NOT folder IN_LIST may_include_${layer})
         list(APPEND problems "${file}: ${layer}/ may not include \"${included}\"")
       endif()
-      string(REGEX REPLACE "\\.(h|cpp)$" "" to "${included}")
+      string(REGEX REPLACE "(Private)?\\.(h|cpp)$" "" to "${included}")
       if(NOT to STREQUAL unit)
         list(APPEND edges_${id} "${to}")
       endif()

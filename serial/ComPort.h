@@ -105,13 +105,13 @@ private:
     TReceiveMode FReceiveMode = rmRAW;
     // Shared so that a callback that closes the port does not free the worker's object
     // under the hand-off that called it.
-    std::shared_ptr<TCommThread> ComThread;
+    std::shared_ptr<TCommThread> FComThread;
     bool FOpen = false;
     uint32_t FWinQSizeIn = 8192;
     uint32_t FWinQSizeOut = 8192;
     QString FTerminator = QStringLiteral("\r\n");
-    QString RxBuf;
-    // Leading part of RxBuf known to hold no start of FTerminator.
+    QString FRxBuf;
+    // Leading part of FRxBuf known to hold no start of FTerminator.
     qsizetype FRxSearched = 0;
     // Tells a late "port gone" notice of an earlier opening from the current one.
     uint64_t FGeneration = 0;
