@@ -40,7 +40,7 @@ QString CharacterForm(const QByteArray& bytes) {
 }
 
 // The bytes of a character-form text: the low 8 bits of each code.
-QByteArray LowBytes(const QString& text) {
+QByteArray LowBytes(QStringView text) {
     QByteArray out(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
         out[i] = char(text[i].unicode() & 0xFF);
@@ -52,7 +52,8 @@ QByteArray LowBytes(const QString& text) {
 void TForm1::SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin, const QString& row) {
     auto outgoing = [&] {
         return Hex ? CharacterForm(HexTextToBytes(Data))
-                   : Data + CharacterForm(HexTextToBytes(EditCRLF->text()));
+                   : CharacterForm(ExtensionHost->TextSendBytes(Data, LowBytes)) +
+                         CharacterForm(HexTextToBytes(EditCRLF->text()));
     };
     if (SerialPortOpen) {
         if (Data.isEmpty())
@@ -209,8 +210,9 @@ void TForm1::SendRow(const TRowSend& send, TSendOrigin origin) {
         SendToOpenPort(send.Text, send.Hex, origin, send.Button->objectName());
         return;
     }
-    const QByteArray D =
-        send.Hex ? HexTextToBytes(send.Text) : AnsiCodePage().FromUnicode(send.Text) + "\r\n";
+    auto ansiBytes = [](QStringView text) { return AnsiCodePage().FromUnicode(text); };
+    const QByteArray D = send.Hex ? HexTextToBytes(send.Text)
+                                  : ExtensionHost->TextSendBytes(send.Text, ansiBytes) + "\r\n";
     if (!RowQueuesTake(on, D.size())) {
         RefuseSend(origin);
         return;

@@ -132,6 +132,27 @@ void TExtensionHost::ShowLogMenu(const QPoint& globalPos) {
     menu->popup(globalPos);
 }
 
+QMenu* TExtensionHost::CsumGroupMenu() {
+    if (FCsumMenu)
+        return FCsumMenu;
+    FCsumMenu = new QMenu(FParts.CsumGroup);
+    FCsumMenu->setObjectName(QStringLiteral("CsumMenu"));
+    // The group's own controls leave a right click to it, so the group sees it wherever it
+    // falls but on the two edit fields, which keep their own menus.
+    auto* hook = new TEventHook(this, [this](QEvent* event) {
+        if (event->type() != QEvent::ContextMenu)
+            return false;
+        FCsumMenu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    });
+    FParts.CsumGroup->installEventFilter(hook);
+    return FCsumMenu;
+}
+
+void TExtensionHost::SetCsumGroupToolTip(const QString& tip) {
+    FParts.CsumGroup->setToolTip(tip);
+}
+
 // ---- the serial component ----
 
 void TExtensionHost::AttachSerialPort(TComPort* port) {

@@ -11,6 +11,8 @@
 // designed Settings.ini.
 
 #include "serial/ComPort.h"
+#include "window/Checksums.h"
+#include "window/Escapes.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -26,6 +28,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
+class QMenu;
 class QPushButton;
 class QWidget;
 class TIniFile;
@@ -49,6 +52,7 @@ public:
         TLogView* Log = nullptr;
         QComboBox* PortList = nullptr;
         QComboBox* BaudList = nullptr;
+        QWidget* CsumGroup = nullptr;
     };
 
     TExtensionHost(const TWindowParts& parts, QObject* parent);
@@ -64,6 +68,15 @@ public:
     void AddLogLine(const QString& line) { emit LogLineAdded(line); }
     // An entry of the log's context menu, after the log's own.
     void AddLogMenuAction(QAction* action);
+    // The context menu of the "CSum" group, shown on a right click once a feature has asked
+    // for it; the group's tool tip tells what it holds.
+    QMenu* CsumGroupMenu();
+    void SetCsumGroupToolTip(const QString& tip);
+    // The checksum the window's "Csum" buttons append from now on.
+    void SetCsumKind(TCsumKind kind) { emit CsumKindChosen(kind); }
+    // How text sends read the typed text before it becomes bytes (escapes); none: as typed.
+    using TTextSendReader = std::function<QByteArray(QStringView, const TTextEncoder&)>;
+    void SetTextSendReader(TTextSendReader reader) { FTextSendReader = std::move(reader); }
     // The serial component of the moment (a fresh one after every "Port Kapat"), open or not.
     TComPort* SerialPort() const { return FPort; }
     QComboBox* PortList() const { return FParts.PortList; }
@@ -88,6 +101,11 @@ public:
     void ReopenedSerialPort() { emit SerialPortReopened(); }
 
     // ---- for the window ----
+    // The bytes of a text send: the typed text through the window's encoder, read first by
+    // the feature that asked to.
+    QByteArray TextSendBytes(QStringView typed, const TTextEncoder& encode) const {
+        return FTextSendReader ? FTextSendReader(typed, encode) : encode(typed);
+    }
     // Takes over the component's open, close and line events (its designed close handler,
     // set before, still runs first), then tells the features.
     void AttachSerialPort(TComPort* port);
@@ -133,6 +151,7 @@ Q_SIGNALS:
     void LogLineAdded(const QString& line);
     void LogTimestampsChosen(bool on);
     void LogSentDataChosen(bool on);
+    void CsumKindChosen(TCsumKind kind);
     void SerialPortAwaited();
     void SerialPortReopened();
 
@@ -148,6 +167,8 @@ private:
     QPointer<TComPort> FPort;
     std::vector<TEklerKey> FEklerKeys;
     QList<QAction*> FLogMenuActions;
+    QMenu* FCsumMenu = nullptr;
+    TTextSendReader FTextSendReader;
     struct TTimedSend {
         TTransport Transport;
         QString Row;

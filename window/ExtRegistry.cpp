@@ -2,6 +2,8 @@
 // of their keys in [Ekler].
 
 #include "window/ExtCapture.h"
+#include "window/ExtCsumKind.h"
+#include "window/ExtEscapes.h"
 #include "window/ExtHost.h"
 #include "window/ExtLogChoices.h"
 #include "window/ExtModemLines.h"
@@ -16,4 +18,6 @@ void AddExtensions(TExtensionHost& host) {
     new TCapture(host);
     new TPortListExtras(host);
     new TResponseTimes(host);
+    new TCsumKindChoice(host);
+    new TEscapes(host);
 }

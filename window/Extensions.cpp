@@ -12,14 +12,16 @@
 
 void TForm1::CreateExtensionHost() {
     const TExtensionHost::TWindowParts parts{
-        Panel1,   Find<QWidget>(QStringLiteral("Label1")), CheckBoxSureGoster, Memo1, ComboBox5,
-        ComboBox1};
+        Panel1,    Find<QWidget>(QStringLiteral("Label1")),   CheckBoxSureGoster, Memo1, ComboBox5,
+        ComboBox1, Find<QWidget>(QStringLiteral("GroupBox1"))};
     ExtensionHost = new TExtensionHost(parts, this);
     connect(ExtensionHost, &TExtensionHost::LogLineAdded, this, &TForm1::LogLine);
     connect(ExtensionHost, &TExtensionHost::LogTimestampsChosen, this,
             [this](bool on) { LogTimestamps = on; });
     connect(ExtensionHost, &TExtensionHost::LogSentDataChosen, this,
             [this](bool on) { LogSentData = on; });
+    connect(ExtensionHost, &TExtensionHost::CsumKindChosen, this,
+            [this](TCsumKind kind) { CsumKind = kind; });
     // "Port Kapat" ends the wait for a lost port, so it stays in use meanwhile.
     connect(ExtensionHost, &TExtensionHost::SerialPortAwaited, this,
             [this] { Button4->setEnabled(true); });

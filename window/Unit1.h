@@ -12,6 +12,7 @@
 //   Usb.cpp             USB HID devices
 
 #include "hid/HIDinterface.h"
+#include "window/Checksums.h"
 #include "window/HexText.h"
 #include "window/LazyRows.h"
 #include "window/RowSend.h"
@@ -333,6 +334,8 @@ private:
     // ---- the log's choices that extensions make (through the host) ----
     bool LogTimestamps = false;
     bool LogSentData = false;
+    // The kind the "Csum" buttons append, chosen beside the designed window.
+    TCsumKind CsumKind = TCsumKind::Xor;
 
 private:
     // Usb.cpp
