@@ -62,6 +62,9 @@ public:
     QCheckBox* AddHeaderCheckBox(const QString& name, const QString& caption, const QString& tip);
     QPushButton* AddHeaderButton(const QString& name, const QString& caption, const QString& tip);
     void AddLogLine(const QString& line) { emit LogLineAdded(line); }
+    // A line that reports an event as it happens: with the log's time stamp when "Zaman"
+    // is on, as received data has.
+    void AddEventLogLine(const QString& line);
     // An entry of the log's context menu, after the log's own.
     void AddLogMenuAction(QAction* action);
     // The serial component of the moment (a fresh one after every "Port Kapat"), open or not.
@@ -80,7 +83,10 @@ public:
     };
     void AddEklerKey(TEklerKey key);
     // How the log shows what comes and goes.
-    void SetLogTimestamps(bool on) { emit LogTimestampsChosen(on); }
+    void SetLogTimestamps(bool on) {
+        FLogTimestamps = on;
+        emit LogTimestampsChosen(on);
+    }
     void SetLogSentData(bool on) { emit LogSentDataChosen(on); }
     // A lost serial port is awaited ("Port Kapat" ends the wait), or was opened again by a
     // feature: the window shows it as after its own "Port Ac".
@@ -148,6 +154,7 @@ private:
     QPointer<TComPort> FPort;
     std::vector<TEklerKey> FEklerKeys;
     QList<QAction*> FLogMenuActions;
+    bool FLogTimestamps = false;
     struct TTimedSend {
         TTransport Transport;
         QString Row;
