@@ -4,6 +4,7 @@
 #include "window/ExtHost.h"
 
 #include "log/LogView.h"
+#include "log/TimeStamp.h"
 #include "platform/IniFile.h"
 #include "serial/ComPort.h"
 
@@ -121,6 +122,10 @@ void TExtensionHost::AddLogMenuAction(QAction* action) {
         FParts.Log->viewport()->installEventFilter(hook);
     }
     FLogMenuActions << action;
+}
+
+void TExtensionHost::AddEventLogLine(const QString& line) {
+    AddLogLine(FLogTimestamps ? LogTimeStamp() + line : line);
 }
 
 void TExtensionHost::ShowLogMenu(const QPoint& globalPos) {

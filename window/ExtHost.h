@@ -66,6 +66,9 @@ public:
     QCheckBox* AddHeaderCheckBox(const QString& name, const QString& caption, const QString& tip);
     QPushButton* AddHeaderButton(const QString& name, const QString& caption, const QString& tip);
     void AddLogLine(const QString& line) { emit LogLineAdded(line); }
+    // A line that reports an event as it happens: with the log's time stamp when "Zaman"
+    // is on, as received data has.
+    void AddEventLogLine(const QString& line);
     // An entry of the log's context menu, after the log's own.
     void AddLogMenuAction(QAction* action);
     // The context menu of the "CSum" group, shown on a right click once a feature has asked
@@ -93,7 +96,10 @@ public:
     };
     void AddEklerKey(TEklerKey key);
     // How the log shows what comes and goes.
-    void SetLogTimestamps(bool on) { emit LogTimestampsChosen(on); }
+    void SetLogTimestamps(bool on) {
+        FLogTimestamps = on;
+        emit LogTimestampsChosen(on);
+    }
     void SetLogSentData(bool on) { emit LogSentDataChosen(on); }
     // A lost serial port is awaited ("Port Kapat" ends the wait), or was opened again by a
     // feature: the window shows it as after its own "Port Ac".
@@ -169,6 +175,7 @@ private:
     QList<QAction*> FLogMenuActions;
     QMenu* FCsumMenu = nullptr;
     TTextSendReader FTextSendReader;
+    bool FLogTimestamps = false;
     struct TTimedSend {
         TTransport Transport;
         QString Row;

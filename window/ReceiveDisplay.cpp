@@ -2,13 +2,13 @@
 // appended, with the response time of the last timed send before the first reply.
 
 #include "log/LogView.h"
+#include "log/TimeStamp.h"
 #include "platform/CodePage.h"
 #include "window/ExtHost.h"
 #include "window/HexText.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>
-#include <QTime>
 
 namespace {
 
@@ -49,11 +49,6 @@ TLogByteForm ByteForm(bool asText, TByteRule rule, TLogTone tone = ltPlain) {
     return asText ? TLogByteForm::Text(CharTable(rule), tone) : TLogByteForm::Hex(tone);
 }
 
-// The wall-clock time that opens a line when "Zaman" is on.
-QString TimeStamp() {
-    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz "));
-}
-
 // The end of the line that begins at a place of text-form bytes: after its break, or the end.
 qsizetype EndOfLine(QByteArrayView bytes, qsizetype at) {
     for (; at < bytes.size(); ++at) {
@@ -73,7 +68,7 @@ void AppendStamped(TLogView& log, QByteArrayView bytes, TLogByteForm form) {
         const QByteArrayView piece = bytes.sliced(at, end - at);
         const bool content = !form.Table || (piece.front() != '\r' && piece.front() != '\n');
         if (content && log.LastLineEmpty())
-            log.AppendText(TimeStamp(), form.Tone);
+            log.AppendText(LogTimeStamp(), form.Tone);
         log.AppendBytes(piece, form);
         at = end;
     }
@@ -91,7 +86,7 @@ void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
         FLogHoldsOtherTransportData = true;
     sw->Stop();
     ExtensionHost->NoteReply(sw->ElapsedMiliseconds());
-    const QString stamp = LogTimestamps ? TimeStamp() : QString();
+    const QString stamp = LogTimestamps ? LogTimeStamp() : QString();
     if (CheckBoxSureGoster->isChecked() && sureyaz) {
         Memo1->AddLine(stamp + QStringLiteral("[%1 msn] ").arg(sw->ElapsedMiliseconds()));
         sureyaz = false;
@@ -114,7 +109,7 @@ void TForm1::ShowSent(const QByteArray& bytes, TByteRule rule) {
     if (!LogSentData)
         return;
     const TLogByteForm form = ByteForm(CheckBoxAlmaHexString->isChecked(), rule, ltSent);
-    const QString stamp = LogTimestamps ? TimeStamp() : QString();
+    const QString stamp = LogTimestamps ? LogTimeStamp() : QString();
     Memo1->AddLine(stamp + QStringLiteral("> "), ltSent);
     Memo1->AppendBytes(bytes, form);
     if (!Memo1->LastLineEmpty())
