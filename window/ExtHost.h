@@ -26,6 +26,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 class TIniFile;
@@ -49,6 +50,7 @@ public:
         TLogView* Log = nullptr;
         QComboBox* PortList = nullptr;
         QComboBox* BaudList = nullptr;
+        QLineEdit* BottomLine = nullptr;
     };
 
     TExtensionHost(const TWindowParts& parts, QObject* parent);
@@ -68,6 +70,11 @@ public:
     TComPort* SerialPort() const { return FPort; }
     QComboBox* PortList() const { return FParts.PortList; }
     QComboBox* BaudList() const { return FParts.BaudList; }
+    // The send line at the bottom (Edit4); its sends are the ones Sent names no row for.
+    QLineEdit* BottomLine() const { return FParts.BottomLine; }
+    // Writes a section of a feature's own into Settings.ini at every save; one that has
+    // nothing to keep writes nothing.
+    void AddSettingsWriter(std::function<void(TIniFile&)> writer);
     // A check box kept in [Ekler] as 0 or 1 under key.
     void AddEklerFlag(const QString& key, QAbstractButton* box);
     // Any other value kept in [Ekler]; the section is written once one differs from its
@@ -147,6 +154,7 @@ private:
     QHBoxLayout* FRow = nullptr;
     QPointer<TComPort> FPort;
     std::vector<TEklerKey> FEklerKeys;
+    std::vector<std::function<void(TIniFile&)>> FSettingsWriters;
     QList<QAction*> FLogMenuActions;
     struct TTimedSend {
         TTransport Transport;

@@ -1,6 +1,7 @@
 // The tools beside the designed window, one line each, in the order of the header row and
 // of their keys in [Ekler].
 
+#include "window/ExtBaudRates.h"
 #include "window/ExtCapture.h"
 #include "window/ExtHost.h"
 #include "window/ExtLogChoices.h"
@@ -8,6 +9,7 @@
 #include "window/ExtPortList.h"
 #include "window/ExtReconnect.h"
 #include "window/ExtResponseTimes.h"
+#include "window/ExtSendHistory.h"
 
 void AddExtensions(TExtensionHost& host) {
     new TLogChoices(host);
@@ -16,4 +18,6 @@ void AddExtensions(TExtensionHost& host) {
     new TCapture(host);
     new TPortListExtras(host);
     new TResponseTimes(host);
+    new TBaudRates(host);
+    new TSendHistoryKeys(host);
 }
