@@ -2,8 +2,10 @@
 // into it, kept from Settings.ini, and read back after opening so that a rate the device
 // refuses or rounds is said in the log.
 
+#include "serial/LineTermios.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/WindowPort.h"
 
 #include <QAction>
 #include <QMenu>
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void storedRateTheListLacksIsSelected();
     void readBack_data();
     void readBack();
+    void typedRateReachesAPty();
 };
 
 void TestBaudRates::choosingARate_data() {
@@ -143,6 +146,19 @@ void TestBaudRates::readBack() {
     QVERIFY(port.Open(w));
     QCOMPARE(RateLines(w), line.isEmpty() ? QStringList() : QStringList{line});
     QCOMPARE(port.Line->Settings().Baud, roundedTo ? roundedTo : refuse ? 9600u : rate.toUInt());
+}
+
+// A rate without a standard code goes to the line as it was typed, with nothing to say.
+void TestBaudRates::typedRateReachesAPty() {
+    TPtyPair pty;
+    TWindowFixture w;
+    BaudList(w)->setFocus();
+    TypeIntoList(w, QStringLiteral("31250"));
+    QVERIFY(OpenPortOnPty(w, pty));
+    const auto settings = ReadLineSettings(pty.MasterFd());
+    QVERIFY(settings);
+    QCOMPARE(settings->Baud, 31250u);
+    QVERIFY(RateLines(w).isEmpty());
 }
 
 QTEST_MAIN(TestBaudRates)
