@@ -245,7 +245,13 @@ bool TExtensionHost::AnyEklerKeyChanged() const {
                        [](const TEklerKey& key) { return key.Value() != key.Default; });
 }
 
+void TExtensionHost::AddSettingsWriter(std::function<void(TIniFile&)> writer) {
+    FSettingsWriters.push_back(std::move(writer));
+}
+
 void TExtensionHost::SaveSettings(TIniFile& ini) const {
+    for (const auto& writer : FSettingsWriters)
+        writer(ini);
     // A file that never had the section keeps the designed form until something is on.
     if (!AnyEklerKeyChanged() && !ini.SectionExists(Ekler))
         return;

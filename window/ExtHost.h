@@ -29,6 +29,7 @@ class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QMenu;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 class TIniFile;
@@ -53,6 +54,7 @@ public:
         QComboBox* PortList = nullptr;
         QComboBox* BaudList = nullptr;
         QWidget* CsumGroup = nullptr;
+        QLineEdit* BottomLine = nullptr;
     };
 
     TExtensionHost(const TWindowParts& parts, QObject* parent);
@@ -84,6 +86,11 @@ public:
     TComPort* SerialPort() const { return FPort; }
     QComboBox* PortList() const { return FParts.PortList; }
     QComboBox* BaudList() const { return FParts.BaudList; }
+    // The send line at the bottom (Edit4); its sends are the ones Sent names no row for.
+    QLineEdit* BottomLine() const { return FParts.BottomLine; }
+    // Writes a section of a feature's own into Settings.ini at every save; one that has
+    // nothing to keep writes nothing.
+    void AddSettingsWriter(std::function<void(TIniFile&)> writer);
     // A check box kept in [Ekler] as 0 or 1 under key.
     void AddEklerFlag(const QString& key, QAbstractButton* box);
     // Any other value kept in [Ekler]; the section is written once one differs from its
@@ -172,6 +179,7 @@ private:
     QHBoxLayout* FRow = nullptr;
     QPointer<TComPort> FPort;
     std::vector<TEklerKey> FEklerKeys;
+    std::vector<std::function<void(TIniFile&)>> FSettingsWriters;
     QList<QAction*> FLogMenuActions;
     QMenu* FCsumMenu = nullptr;
     TTextSendReader FTextSendReader;

@@ -1,6 +1,7 @@
 // The tools beside the designed window, one line each, in the order of the header row and
 // of their keys in [Ekler].
 
+#include "window/ExtBaudRates.h"
 #include "window/ExtCapture.h"
 #include "window/ExtCsumKind.h"
 #include "window/ExtEscapes.h"
@@ -10,6 +11,7 @@
 #include "window/ExtPortList.h"
 #include "window/ExtReconnect.h"
 #include "window/ExtResponseTimes.h"
+#include "window/ExtSendHistory.h"
 
 void AddExtensions(TExtensionHost& host) {
     new TLogChoices(host);
@@ -20,4 +22,6 @@ void AddExtensions(TExtensionHost& host) {
     new TResponseTimes(host);
     new TCsumKindChoice(host);
     new TEscapes(host);
+    new TBaudRates(host);
+    new TSendHistoryKeys(host);
 }

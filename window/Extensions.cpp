@@ -8,12 +8,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 void TForm1::CreateExtensionHost() {
-    const TExtensionHost::TWindowParts parts{
-        Panel1,    Find<QWidget>(QStringLiteral("Label1")),   CheckBoxSureGoster, Memo1, ComboBox5,
-        ComboBox1, Find<QWidget>(QStringLiteral("GroupBox1"))};
+    const TExtensionHost::TWindowParts parts{Panel1,
+                                             Find<QWidget>(QStringLiteral("Label1")),
+                                             CheckBoxSureGoster,
+                                             Memo1,
+                                             ComboBox5,
+                                             ComboBox1,
+                                             Find<QWidget>(QStringLiteral("GroupBox1")),
+                                             Edit4};
     ExtensionHost = new TExtensionHost(parts, this);
     connect(ExtensionHost, &TExtensionHost::LogLineAdded, this, &TForm1::LogLine);
     connect(ExtensionHost, &TExtensionHost::LogTimestampsChosen, this,
