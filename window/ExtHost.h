@@ -82,6 +82,8 @@ public:
     // How the log shows what comes and goes.
     void SetLogTimestamps(bool on) { emit LogTimestampsChosen(on); }
     void SetLogSentData(bool on) { emit LogSentDataChosen(on); }
+    // Text received and sent as UTF-8 (on) or by the code page's rules, from now on.
+    void SetTextUtf8(bool on) { emit TextUtf8Chosen(on); }
     // A lost serial port is awaited ("Port Kapat" ends the wait), or was opened again by a
     // feature: the window shows it as after its own "Port Ac".
     void AwaitingSerialPort() { emit SerialPortAwaited(); }
@@ -133,6 +135,7 @@ Q_SIGNALS:
     void LogLineAdded(const QString& line);
     void LogTimestampsChosen(bool on);
     void LogSentDataChosen(bool on);
+    void TextUtf8Chosen(bool on);
     void SerialPortAwaited();
     void SerialPortReopened();
 

@@ -8,6 +8,7 @@
 #include "window/ExtPortList.h"
 #include "window/ExtReconnect.h"
 #include "window/ExtResponseTimes.h"
+#include "window/ExtTextEncoding.h"
 
 void AddExtensions(TExtensionHost& host) {
     new TLogChoices(host);
@@ -16,4 +17,5 @@ void AddExtensions(TExtensionHost& host) {
     new TCapture(host);
     new TPortListExtras(host);
     new TResponseTimes(host);
+    new TTextEncoding(host);
 }
