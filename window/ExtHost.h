@@ -108,6 +108,8 @@ public:
         emit LogTimestampsChosen(on);
     }
     void SetLogSentData(bool on) { emit LogSentDataChosen(on); }
+    // Text received and sent as UTF-8 (on) or by the code page's rules, from now on.
+    void SetTextUtf8(bool on) { emit TextUtf8Chosen(on); }
     // A lost serial port is awaited ("Port Kapat" ends the wait), or was opened again by a
     // feature: the window shows it as after its own "Port Ac".
     void AwaitingSerialPort() { emit SerialPortAwaited(); }
@@ -165,6 +167,7 @@ Q_SIGNALS:
     void LogTimestampsChosen(bool on);
     void LogSentDataChosen(bool on);
     void CsumKindChosen(TCsumKind kind);
+    void TextUtf8Chosen(bool on);
     void SerialPortAwaited();
     void SerialPortReopened();
 

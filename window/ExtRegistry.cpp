@@ -12,6 +12,7 @@
 #include "window/ExtReconnect.h"
 #include "window/ExtResponseTimes.h"
 #include "window/ExtSendHistory.h"
+#include "window/ExtTextEncoding.h"
 
 void AddExtensions(TExtensionHost& host) {
     new TLogChoices(host);
@@ -24,4 +25,5 @@ void AddExtensions(TExtensionHost& host) {
     new TEscapes(host);
     new TBaudRates(host);
     new TSendHistoryKeys(host);
+    new TTextEncoding(host);
 }

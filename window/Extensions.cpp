@@ -28,6 +28,11 @@ void TForm1::CreateExtensionHost() {
             [this](bool on) { LogSentData = on; });
     connect(ExtensionHost, &TExtensionHost::CsumKindChosen, this,
             [this](TCsumKind kind) { CsumKind = kind; });
+    // A sequence begun under the other encoding is no part of the new one's text.
+    connect(ExtensionHost, &TExtensionHost::TextUtf8Chosen, this, [this](bool on) {
+        TextUtf8 = on;
+        ReceivedUtf8.Reset();
+    });
     // "Port Kapat" ends the wait for a lost port, so it stays in use meanwhile.
     connect(ExtensionHost, &TExtensionHost::SerialPortAwaited, this,
             [this] { Button4->setEnabled(true); });

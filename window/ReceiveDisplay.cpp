@@ -49,13 +49,21 @@ TLogByteForm ByteForm(bool asText, TByteRule rule, TLogTone tone = ltPlain) {
     return asText ? TLogByteForm::Text(CharTable(rule), tone) : TLogByteForm::Hex(tone);
 }
 
-// The end of the line that begins at a place of text-form bytes: after its break, or the end.
-qsizetype EndOfLine(QByteArrayView bytes, qsizetype at) {
+char16_t UnitAt(QByteArrayView bytes, qsizetype i) {
+    return char16_t(uchar(bytes[i]));
+}
+char16_t UnitAt(QStringView text, qsizetype i) {
+    return text[i].unicode();
+}
+// The end of the line that begins at a place of text-form bytes or text: after its break, or
+// the end.
+template <typename TView> qsizetype EndOfLine(TView bytes, qsizetype at) {
+    auto is = [&bytes](qsizetype i, char16_t c) { return UnitAt(bytes, i) == c; };
     for (; at < bytes.size(); ++at) {
-        if (bytes[at] == '\n')
+        if (is(at, u'\n'))
             return at + 1;
-        if (bytes[at] == '\r')
-            return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? at + 2 : at + 1;
+        if (is(at, u'\r'))
+            return at + 1 < bytes.size() && is(at + 1, u'\n') ? at + 2 : at + 1;
     }
     return at;
 }
@@ -70,6 +78,18 @@ void AppendStamped(TLogView& log, QByteArrayView bytes, TLogByteForm form) {
         if (content && log.LastLineEmpty())
             log.AppendText(LogTimeStamp(), form.Tone);
         log.AppendBytes(piece, form);
+        at = end;
+    }
+}
+
+// Received text continuing the log, with the time before each line it begins.
+void AppendStampedText(TLogView& log, QStringView text) {
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype end = EndOfLine(text, at);
+        const QStringView piece = text.sliced(at, end - at);
+        if (piece.front() != u'\r' && piece.front() != u'\n' && log.LastLineEmpty())
+            log.AppendText(LogTimeStamp());
+        log.AppendText(piece);
         at = end;
     }
 }
@@ -91,6 +111,10 @@ void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
         Memo1->AddLine(stamp + QStringLiteral("[%1 msn] ").arg(sw->ElapsedMiliseconds()));
         sureyaz = false;
     }
+    if (TextUtf8 && CheckBoxAlmaHexString->isChecked()) {
+        ShowReceivedText(ReceivedUtf8.Decode(bytes));
+        return;
+    }
     const TLogByteForm form = ByteForm(CheckBoxAlmaHexString->isChecked(), rule);
     if (CheckBoxYeniSatiraEkle->isChecked()) {
         Memo1->AddLine(stamp);
@@ -103,6 +127,20 @@ void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
     Memo1->ScrollToEnd();
 }
 
+// UTF-8 text is kept as the characters it decoded to: a character has no byte of its own
+// to be read by a table.
+void TForm1::ShowReceivedText(const QString& text) {
+    if (CheckBoxYeniSatiraEkle->isChecked()) {
+        Memo1->AddLine(LogTimestamps ? LogTimeStamp() : QString());
+        Memo1->AppendText(text);
+    } else if (LogTimestamps) {
+        AppendStampedText(*Memo1, text);
+    } else {
+        Memo1->AppendText(text);
+    }
+    Memo1->ScrollToEnd();
+}
+
 // A send reads as one side of a dialogue: "> " and its bytes in the form received data are
 // shown in, on a line of their own in the second colour; what comes next starts below it.
 void TForm1::ShowSent(const QByteArray& bytes, TByteRule rule) {
@@ -111,7 +149,10 @@ void TForm1::ShowSent(const QByteArray& bytes, TByteRule rule) {
     const TLogByteForm form = ByteForm(CheckBoxAlmaHexString->isChecked(), rule, ltSent);
     const QString stamp = LogTimestamps ? LogTimeStamp() : QString();
     Memo1->AddLine(stamp + QStringLiteral("> "), ltSent);
-    Memo1->AppendBytes(bytes, form);
+    if (TextUtf8 && CheckBoxAlmaHexString->isChecked())
+        Memo1->AppendText(Utf8ToText(bytes), ltSent);
+    else
+        Memo1->AppendBytes(bytes, form);
     if (!Memo1->LastLineEmpty())
         Memo1->AppendText(u"\n", ltSent);
     Memo1->ScrollToEnd();
@@ -120,6 +161,8 @@ void TForm1::ShowSent(const QByteArray& bytes, TByteRule rule) {
 QString TForm1::DisplayText(const QByteArray& bytes, TByteRule rule) const {
     if (!CheckBoxAlmaHexString->isChecked())
         return BytesToHexText(bytes);
+    if (TextUtf8)
+        return Utf8ToText(bytes);
     const TLogCharTable& table = CharTable(rule);
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
