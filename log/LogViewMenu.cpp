@@ -4,11 +4,11 @@
 #include "log/LogFindBar.h"
 #include "log/LogViewPrivate.h"
 #include "platform/Dialogs.h"
+#include "platform/FileDialogs.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QSaveFile>
@@ -125,9 +125,8 @@ QMenu* TLogView::CreateContextMenu(QWidget* parent) {
 QString TLogView::AskSaveFileName() {
     if (AskSaveFile)
         return AskSaveFile();
-    return QFileDialog::getSaveFileName(
-        this, QStringLiteral("Kaydet"), QStringLiteral("log.txt"),
-        QStringLiteral("Metin dosyaları (*.txt);;Tüm dosyalar (*)"));
+    return ::AskSaveFileName(this, QStringLiteral("Kaydet"), QStringLiteral("log.txt"),
+                             QStringLiteral("Metin dosyaları (*.txt);;Tüm dosyalar (*)"));
 }
 
 void TLogView::SaveAs() {

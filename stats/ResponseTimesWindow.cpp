@@ -1,11 +1,11 @@
 #include "stats/ResponseTimesWindow.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileDialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -219,9 +219,8 @@ void TResponseTimesWindow::ResetStats() {
 QString TResponseTimesWindow::AskCsvFileName() {
     if (AskCsvFile)
         return AskCsvFile();
-    return QFileDialog::getSaveFileName(this, QStringLiteral("CSV olarak kaydet"),
-                                        QStringLiteral("sureler.csv"),
-                                        QStringLiteral("CSV dosyaları (*.csv);;Tüm dosyalar (*)"));
+    return AskSaveFileName(this, QStringLiteral("CSV olarak kaydet"), QStringLiteral("sureler.csv"),
+                           QStringLiteral("CSV dosyaları (*.csv);;Tüm dosyalar (*)"));
 }
 
 void TResponseTimesWindow::SaveCsv() {

@@ -1,9 +1,9 @@
 #include "window/ExtCapture.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileDialogs.h"
 #include "window/ExtHost.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -33,8 +33,8 @@ TCapture::TCapture(TExtensionHost& host) : QObject(&host), FHost(host) {
     host.AddToHeaderRow(FStatus, 1);
 
     AskFile = [this] {
-        return QFileDialog::getSaveFileName(FButton->window(), QStringLiteral("Kayıt dosyası"),
-                                            QString(), QStringLiteral("Tüm dosyalar (*)"));
+        return AskSaveFileName(FButton->window(), QStringLiteral("Kayıt dosyası"), QString(),
+                               QStringLiteral("Tüm dosyalar (*)"));
     };
     connect(FButton, &QPushButton::clicked, this, [this] { Guarded([this] { Clicked(); }); });
     connect(&host, &TExtensionHost::Received, this,

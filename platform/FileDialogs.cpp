@@ -1,0 +1,33 @@
+#include "platform/FileDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+QString& LastFolder() {
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QString FileDialogFolder() {
+    const QString& last = LastFolder();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
+void RememberFileDialogChoice(const QString& chosenPath) {
+    if (!chosenPath.isEmpty())
+        LastFolder() = QFileInfo(chosenPath).absolutePath();
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& fileName,
+                        const QString& filter) {
+    const QString folder = FileDialogFolder();
+    const QString start = fileName.isEmpty() ? folder : QDir(folder).filePath(fileName);
+    const QString chosen = QFileDialog::getSaveFileName(parent, caption, start, filter);
+    RememberFileDialogChoice(chosen);
+    return chosen;
+}
