@@ -1,0 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The plot: reading numbers from lines, its series, reduction and CSV; its window driven
+# by name.
+telyolu_add_test(tst_plotdata SOURCES tst_plotdata.cpp LIBS telyolu_plotdata)
+telyolu_add_test(tst_plotwindow SOURCES tst_plotwindow.cpp LIBS telyolu_plot)
