@@ -3,7 +3,6 @@
 
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -30,9 +29,61 @@ QString TickLabel(double value, double step) {
     return QString::number(value, 'g', 7);
 }
 
-double ToPixelY(double value, const QRect& plot, double low, double high) {
-    return plot.bottom() - (value - low) / (high - low) * (plot.height() - 1);
+// The row of a value in a picture of the given height, 0 at the top; may lie outside it.
+double RowOf(double value, int height, double low, double high) {
+    return (height - 1) - (value - low) / (high - low) * (height - 1);
 }
+
+// Writes the lines of traces into a picture of the plot area, straight into its pixels.
+class TPixelRuns {
+public:
+    TPixelRuns(QImage& picture, double low, double high)
+        : FBits(picture.bits()), FStride(picture.bytesPerLine()), FWidth(picture.width()),
+          FHeight(picture.height()), FLow(low), FHigh(high) {}
+
+    // Columns next to each other become one run each, reaching to where the column before
+    // left off; steps to a column further away are left to QPainter in steps.
+    void DrawTrace(const TTrace& trace, QRgb color, std::vector<QLineF>& steps) const {
+        const TTraceColumn* before = nullptr;
+        for (const TTraceColumn& column : trace.columns) {
+            double top = column.high;
+            double bottom = column.low;
+            if (before && !column.gapBefore) {
+                if (column.x == before->x + 1) {
+                    top = std::max(top, before->last);
+                    bottom = std::min(bottom, before->last);
+                } else {
+                    steps.emplace_back(before->x + 0.5, Row(before->last), column.x + 0.5,
+                                       Row(column.first));
+                }
+            }
+            Run(column.x, top, bottom, color);
+            before = &column;
+        }
+    }
+
+private:
+    // Held near the picture: a value far outside a fixed range must not overflow a pixel.
+    double Row(double value) const {
+        return std::clamp(RowOf(value, FHeight, FLow, FHigh) + 0.5, -1e6, 1e6);
+    }
+
+    void Run(int x, double top, double bottom, QRgb color) const {
+        if (x < 0 || x >= FWidth)
+            return;
+        const int first = int(std::max(0.0, std::floor(Row(top))));
+        const int last = int(std::min(FHeight - 1.0, std::floor(Row(bottom))));
+        for (int row = first; row <= last; ++row)
+            reinterpret_cast<QRgb*>(FBits + row * FStride)[x] = color;
+    }
+
+    uchar* FBits;
+    qsizetype FStride;
+    int FWidth;
+    int FHeight;
+    double FLow;
+    double FHigh;
+};
 
 } // namespace
 
@@ -126,67 +177,65 @@ void TPlotCanvas::Draw(QPainter& painter, const QRect& area) {
     const TRange y = YRange();
     FShownLow = y.low;
     FShownHigh = y.high;
-    DrawGrid(painter, plot, x, y);
-    painter.save();
-    painter.setClipRect(plot);
-    DrawTraces(painter, plot, y);
-    painter.restore();
+    const TTicks ticks = Ticks(plot.size(), x, y);
+    RenderPicture(plot.size(), ticks, y);
+    painter.drawImage(plot.topLeft(), FPicture);
+    DrawLabels(painter, plot, ticks);
     painter.setPen(QColor(120, 120, 120));
     painter.drawRect(plot.adjusted(0, 0, -1, -1));
 }
 
-void TPlotCanvas::DrawGrid(QPainter& painter, const QRect& plot, const TRange& x,
-                           const TRange& y) const {
-    const QPen gridPen(QColor(228, 228, 228));
-    const QPen textPen(QColor(60, 60, 60));
-    const QFontMetrics metrics(painter.font());
+TPlotCanvas::TTicks TPlotCanvas::Ticks(const QSize& plot, const TRange& x, const TRange& y) {
+    TTicks ticks;
     const double xStep = TickStep(x.high - x.low, std::max(2, plot.width() / 90));
-    for (double tick = std::ceil(x.low / xStep) * xStep; tick <= x.high; tick += xStep) {
-        const int px = plot.left() + int((tick - x.low) / (x.high - x.low) * (plot.width() - 1));
-        painter.setPen(gridPen);
-        painter.drawLine(px, plot.top(), px, plot.bottom());
-        painter.setPen(textPen);
-        const QString label = TickLabel(tick, xStep);
-        painter.drawText(px - metrics.horizontalAdvance(label) / 2,
-                         plot.bottom() + 4 + metrics.ascent(), label);
-    }
+    for (double tick = std::ceil(x.low / xStep) * xStep; tick <= x.high; tick += xStep)
+        ticks.x.push_back(
+            {int((tick - x.low) / (x.high - x.low) * (plot.width() - 1)), TickLabel(tick, xStep)});
     const double yStep = TickStep(y.high - y.low, std::max(2, plot.height() / 40));
-    for (double tick = std::ceil(y.low / yStep) * yStep; tick <= y.high; tick += yStep) {
-        const int py = int(ToPixelY(tick, plot, y.low, y.high));
-        painter.setPen(gridPen);
-        painter.drawLine(plot.left(), py, plot.right(), py);
-        painter.setPen(textPen);
-        const QString label = TickLabel(tick, yStep);
-        painter.drawText(plot.left() - 6 - metrics.horizontalAdvance(label),
-                         py + metrics.ascent() / 2 - 1, label);
+    for (double tick = std::ceil(y.low / yStep) * yStep; tick <= y.high; tick += yStep)
+        ticks.y.push_back(
+            {int(std::lround(RowOf(tick, plot.height(), y.low, y.high))), TickLabel(tick, yStep)});
+    return ticks;
+}
+
+void TPlotCanvas::RenderPicture(const QSize& plot, const TTicks& ticks, const TRange& y) {
+    if (FPicture.size() != plot)
+        FPicture = QImage(plot, QImage::Format_RGB32);
+    FPicture.fill(Qt::white);
+    QPainter grid(&FPicture);
+    grid.setPen(QColor(228, 228, 228));
+    for (const TTick& tick : ticks.x)
+        grid.drawLine(tick.pixel, 0, tick.pixel, plot.height() - 1);
+    for (const TTick& tick : ticks.y)
+        grid.drawLine(0, tick.pixel, plot.width() - 1, tick.pixel);
+    grid.end();
+
+    TPixelRuns runs(FPicture, y.low, y.high);
+    std::vector<std::vector<QLineF>> steps(FTraces.size());
+    for (size_t i = 0; i < FTraces.size(); ++i)
+        runs.DrawTrace(FTraces[i], SeriesColor(int(i)).rgb(), steps[i]);
+    QPainter lines(&FPicture);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].empty())
+            continue;
+        lines.setPen(QPen(SeriesColor(int(i)), 0));
+        lines.drawLines(steps[i].data(), int(steps[i].size()));
     }
 }
 
-void TPlotCanvas::DrawTraces(QPainter& painter, const QRect& plot, const TRange& y) const {
-    QPolygonF line;
-    const auto flush = [&] {
-        if (line.size() == 1)
-            painter.drawPoint(line.front());
-        else if (line.size() > 1)
-            painter.drawPolyline(line);
-        line.clear();
-    };
-    for (size_t i = 0; i < FTraces.size(); ++i) {
-        painter.setPen(QPen(SeriesColor(int(i)), 1));
-        for (const TTraceColumn& column : FTraces[i].columns) {
-            if (column.gapBefore)
-                flush();
-            const double px = plot.left() + column.x + 0.5;
-            line << QPointF(px, ToPixelY(column.first, plot, y.low, y.high));
-            if (column.low != column.high) {
-                line << QPointF(px, ToPixelY(column.low, plot, y.low, y.high))
-                     << QPointF(px, ToPixelY(column.high, plot, y.low, y.high));
-            }
-            if (column.last != column.first || column.low != column.high)
-                line << QPointF(px, ToPixelY(column.last, plot, y.low, y.high));
-        }
-        flush();
+void TPlotCanvas::DrawLabels(QPainter& painter, const QRect& plot, const TTicks& ticks) const {
+    painter.setPen(QColor(60, 60, 60));
+    const QFontMetrics metrics(painter.font());
+    for (const TTick& tick : ticks.x) {
+        const int width = metrics.horizontalAdvance(tick.label);
+        // The last label would stick out at the right edge: it ends there instead.
+        const int left =
+            std::min(plot.left() + tick.pixel - width / 2, plot.right() + RightMargin - width);
+        painter.drawText(left, plot.bottom() + 4 + metrics.ascent(), tick.label);
     }
+    for (const TTick& tick : ticks.y)
+        painter.drawText(plot.left() - 6 - metrics.horizontalAdvance(tick.label),
+                         plot.top() + tick.pixel + metrics.ascent() / 2 - 1, tick.label);
 }
 
 void TPlotCanvas::paintEvent(QPaintEvent*) {

@@ -3,10 +3,16 @@
 // The drawing of the plot: axes with their scales and one line per shown series, painted
 // from the series' per-column reduction (plot/PlotTrace.h), so the cost of a frame follows
 // the width of the widget and not the number of points kept.
+//
+// The lines are written as pixel runs into a picture of the plot area, one vertical run per
+// column covering what the line crosses there, and only the steps between columns that lie
+// apart go through QPainter. A line through dense data is such runs anyway, and QPainter's
+// line drawing pays for every pixel of them separately: about five times the cost.
 
 #include "plot/PlotData.h"
 #include "plot/PlotTrace.h"
 
+#include <QImage>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -55,11 +61,20 @@ private:
         double low = 0;
         double high = 1;
     };
+    struct TTick {
+        int pixel; // from the plot area's left or top edge
+        QString label;
+    };
+    struct TTicks {
+        std::vector<TTick> x;
+        std::vector<TTick> y;
+    };
     TRange XRange() const;
     TRange YRange() const;
     void TraceShown(const QRect& plot, const TRange& x);
-    void DrawGrid(QPainter& painter, const QRect& plot, const TRange& x, const TRange& y) const;
-    void DrawTraces(QPainter& painter, const QRect& plot, const TRange& y) const;
+    static TTicks Ticks(const QSize& plot, const TRange& x, const TRange& y);
+    void RenderPicture(const QSize& plot, const TTicks& ticks, const TRange& y);
+    void DrawLabels(QPainter& painter, const QRect& plot, const TTicks& ticks) const;
 
     const TPlotData& FData;
     TPlotView FView;
@@ -68,5 +83,6 @@ private:
     double FShownLow = 0;
     double FShownHigh = 1;
     std::vector<TTrace> FTraces; // by series index; empty for hidden ones
+    QImage FPicture;             // the plot area: grid and lines
     TFrameStats FStats;
 };

@@ -3,10 +3,33 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
-TSeriesRing::TSeriesRing(qsizetype capacity) : FCapacity(std::max<qsizetype>(1, capacity)) {}
+namespace {
+
+// Enough blocks for every whole block of a full ring, the partial ones at both ends, and
+// the one being filled.
+size_t BlockCount(qsizetype capacity) {
+    return size_t(capacity / TSeriesRing::BlockSize + 2);
+}
+
+} // namespace
+
+TSeriesRing::TSeriesRing(qsizetype capacity)
+    : FBlocks(BlockCount(std::max<qsizetype>(1, capacity))),
+      FCapacity(std::max<qsizetype>(1, capacity)) {}
 
 void TSeriesRing::Push(double seconds, double sample, double value) {
+    TBlock& block = FBlocks[size_t(FPushed / BlockSize % qint64(FBlocks.size()))];
+    if (FPushed % BlockSize == 0)
+        block = {value, value, false};
+    if (std::isnan(value)) {
+        block.gap = true; // such a block is drawn point by point; its range does not count
+    } else {
+        block.low = std::min(block.low, value);
+        block.high = std::max(block.high, value);
+    }
+    ++FPushed;
     if (Size() < FCapacity) {
         FSeconds.push_back(seconds);
         FSamples.push_back(sample);
@@ -21,29 +44,14 @@ void TSeriesRing::Push(double seconds, double sample, double value) {
 }
 
 void TSeriesRing::SetCapacity(qsizetype capacity) {
-    capacity = std::max<qsizetype>(1, capacity);
-    const qsizetype keep = std::min(Size(), capacity);
-    std::vector<double> seconds, samples, values;
-    seconds.reserve(size_t(keep));
-    samples.reserve(size_t(keep));
-    values.reserve(size_t(keep));
-    for (qsizetype i = Size() - keep; i < Size(); ++i) {
-        seconds.push_back(Seconds(i));
-        samples.push_back(Sample(i));
-        values.push_back(Value(i));
-    }
-    FSeconds = std::move(seconds);
-    FSamples = std::move(samples);
-    FValues = std::move(values);
-    FOldest = 0;
-    FCapacity = capacity;
+    TSeriesRing resized(capacity);
+    for (qsizetype i = Size() - std::min(Size(), resized.Capacity()); i < Size(); ++i)
+        resized.Push(Seconds(i), Sample(i), Value(i));
+    *this = std::move(resized);
 }
 
 void TSeriesRing::Clear() {
-    FSeconds = {};
-    FSamples = {};
-    FValues = {};
-    FOldest = 0;
+    *this = TSeriesRing(FCapacity);
 }
 
 qsizetype TSeriesRing::LowerBound(TXAxis axis, double x) const {

@@ -15,8 +15,19 @@ enum class TXAxis { Seconds, Samples };
 
 // A bounded ring of points; index 0 is the oldest. Once full, each new point replaces the
 // oldest, so memory stays at the capacity whatever the rate.
+//
+// Each block of BlockSize points, counted from the first point pushed, also keeps its lowest
+// and highest value: drawing 100,000 points reads those instead of every value wherever a
+// whole block falls into one pixel column (plot/PlotTrace.cpp).
 class TSeriesRing {
 public:
+    static constexpr qsizetype BlockSize = 16;
+    struct TBlock {
+        double low = 0;
+        double high = 0;
+        bool gap = false; // a NaN among its values
+    };
+
     explicit TSeriesRing(qsizetype capacity);
 
     void Push(double seconds, double sample, double value);
@@ -34,6 +45,14 @@ public:
     double Value(qsizetype i) const { return FValues[Slot(i)]; }
     // The first index whose x is at least x (Size() when none); x grows with the index.
     qsizetype LowerBound(TXAxis axis, double x) const;
+    // Whether a block starts at index i and all its points are still held.
+    bool WholeBlockAt(qsizetype i) const {
+        const qint64 pushed = FPushed - Size() + i;
+        return pushed % BlockSize == 0 && i + BlockSize <= Size();
+    }
+    const TBlock& BlockAt(qsizetype i) const {
+        return FBlocks[size_t((FPushed - Size() + i) / BlockSize % qint64(FBlocks.size()))];
+    }
 
 private:
     qsizetype Slot(qsizetype i) const {
@@ -44,8 +63,10 @@ private:
     std::vector<double> FSeconds;
     std::vector<double> FSamples;
     std::vector<double> FValues;
+    std::vector<TBlock> FBlocks;
     qsizetype FCapacity;
     qsizetype FOldest = 0;
+    qint64 FPushed = 0;
 };
 
 struct TSeries {

@@ -34,10 +34,38 @@ void TraceSeries(const TSeriesRing& ring, TXAxis axis, double x0, double x1, int
     bool anyInside = false;
     double low = 0;
     double high = 0;
-    for (qsizetype i = begin; i < end; ++i) {
+    const auto takeInside = [&](int column, double blockLow, double blockHigh) {
+        if (column < 0 || column >= width)
+            return;
+        low = anyInside ? std::min(low, blockLow) : blockLow;
+        high = anyInside ? std::max(high, blockHigh) : blockHigh;
+        anyInside = true;
+    };
+    for (qsizetype i = begin; i < end;) {
+        if (i + TSeriesRing::BlockSize <= end && ring.WholeBlockAt(i)) {
+            const TSeriesRing::TBlock& block = ring.BlockAt(i);
+            const qsizetype lastOfBlock = i + TSeriesRing::BlockSize - 1;
+            const int column = ColumnOf(ring.X(axis, i), x0, scale, width);
+            if (!block.gap && column == ColumnOf(ring.X(axis, lastOfBlock), x0, scale, width)) {
+                if (!gap && !out.columns.empty() && out.columns.back().x == column) {
+                    TTraceColumn& current = out.columns.back();
+                    current.low = std::min(current.low, block.low);
+                    current.high = std::max(current.high, block.high);
+                    current.last = ring.Value(lastOfBlock);
+                } else {
+                    out.columns.push_back({column, ring.Value(i), block.low, block.high,
+                                           ring.Value(lastOfBlock), gap});
+                }
+                gap = false;
+                takeInside(column, block.low, block.high);
+                i += TSeriesRing::BlockSize;
+                continue;
+            }
+        }
         const double value = ring.Value(i);
         if (std::isnan(value)) {
             gap = true;
+            ++i;
             continue;
         }
         const int column = ColumnOf(ring.X(axis, i), x0, scale, width);
@@ -46,11 +74,8 @@ void TraceSeries(const TSeriesRing& ring, TXAxis axis, double x0, double x1, int
         else
             out.columns.push_back({column, value, value, value, value, gap});
         gap = false;
-        if (column >= 0 && column < width) {
-            low = anyInside ? std::min(low, value) : value;
-            high = anyInside ? std::max(high, value) : value;
-            anyInside = true;
-        }
+        takeInside(column, value, value);
+        ++i;
     }
     if (anyInside) {
         out.low = low;

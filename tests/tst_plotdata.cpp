@@ -62,6 +62,7 @@ private slots:
     void samplesCountLinesWithNumbers();
     void traceKeepsSpikesAndGaps();
     void traceOfFewPointsIsEachPoint();
+    void traceByBlocksEqualsTraceByPoints();
     void csvReadsBack();
     void csvSaveFailureSaysWhy();
 };
@@ -232,6 +233,59 @@ void TestPlotData::traceOfFewPointsIsEachPoint() {
     QCOMPARE(trace.columns.back().x, 400);
     QCOMPARE(trace.low, 4.0);
     QCOMPARE(trace.high, 36.0);
+}
+
+// The reduction as the plain rule says: every point of the range, one at a time.
+TTrace TraceByPoints(const TSeriesRing& ring, double x0, double x1, int width) {
+    TTrace trace;
+    const double scale = (width - 1) / (x1 - x0);
+    bool gap = true;
+    for (qsizetype i = std::max<qsizetype>(0, ring.LowerBound(TXAxis::Samples, x0) - 1);
+         i < ring.Size() && ring.Sample(i) <= x1; ++i) {
+        const double value = ring.Value(i);
+        if (std::isnan(value)) {
+            gap = true;
+            continue;
+        }
+        const int x = int(std::clamp(std::floor((ring.Sample(i) - x0) * scale), -1.0, 1.0 * width));
+        if (!gap && trace.columns.back().x == x) {
+            TTraceColumn& column = trace.columns.back();
+            column.low = std::min(column.low, value);
+            column.high = std::max(column.high, value);
+            column.last = value;
+        } else {
+            trace.columns.push_back({x, value, value, value, value, gap});
+        }
+        gap = false;
+    }
+    return trace;
+}
+
+void TestPlotData::traceByBlocksEqualsTraceByPoints() {
+    // A ring that has wrapped at a point that is no block boundary, NaN inside some blocks,
+    // and ranges whose columns split blocks.
+    TPlotData data(1000);
+    for (int i = 0; i < 2345; ++i) {
+        const double value = i % 97 == 0 ? NAN : std::sin(i * 0.05) * 100 + (i * 7919 % 13);
+        data.AddLine(QByteArray::number(value), i);
+    }
+    const TSeriesRing& ring = data.Series(0).points;
+    for (const auto& [x0, x1, width] : {std::tuple{1345.0, 2344.0, 50},
+                                        {1400.0, 2000.0, 7},
+                                        {1345.0, 2344.0, 999},
+                                        {1350.5, 1990.25, 64}}) {
+        TTrace byBlocks;
+        TraceSeries(ring, TXAxis::Samples, x0, x1, width, byBlocks);
+        const TTrace byPoints = TraceByPoints(ring, x0, x1, width);
+        QCOMPARE(byBlocks.columns.size(), byPoints.columns.size());
+        for (size_t c = 0; c < byPoints.columns.size(); ++c) {
+            const TTraceColumn& a = byBlocks.columns[c];
+            const TTraceColumn& b = byPoints.columns[c];
+            QVERIFY2(a.x == b.x && a.first == b.first && a.low == b.low && a.high == b.high &&
+                         a.last == b.last && a.gapBefore == b.gapBefore,
+                     qPrintable(QStringLiteral("width %1 column %2").arg(width).arg(c)));
+        }
+    }
 }
 
 void TestPlotData::csvReadsBack() {
