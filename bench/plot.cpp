@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -76,24 +75,13 @@ struct TTimes {
     double Worst() { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// Wall time, and this thread's processor time: other programs busy on the machine stretch
-// the first but not the second.
 struct TFrameTimes {
     TTimes wall;
-    TTimes cpu;
     void Measure(const std::function<void()>& work) {
         QElapsedTimer clock;
-        const double cpuBefore = ThreadCpuMs();
         clock.start();
         work();
         wall.Add(clock.nsecsElapsed() / 1e6);
-        cpu.Add(ThreadCpuMs() - cpuBefore);
     }
 };
 
@@ -101,10 +89,8 @@ struct TFrameTimes {
 void PrintFrames(const char* drawing, TFrameTimes& times) {
     const double first = times.wall.ms.front();
     times.wall.ms.erase(times.wall.ms.begin());
-    times.cpu.ms.erase(times.cpu.ms.begin());
-    std::printf("  %-30s median %7.2f ms, worst %7.2f ms (processor %.2f, %.2f); first %.2f ms\n",
-                drawing, times.wall.Quantile(0.5), times.wall.Worst(), times.cpu.Quantile(0.5),
-                times.cpu.Worst(), first);
+    std::printf("  %-30s median %7.2f ms, worst %7.2f ms; first %7.2f ms\n", drawing,
+                times.wall.Quantile(0.5), times.wall.Worst(), first);
 }
 
 void CanvasFrames() {

@@ -22,9 +22,12 @@ TSeriesRing::TSeriesRing(qsizetype capacity)
 void TSeriesRing::Push(double seconds, double sample, double value) {
     TBlock& block = FBlocks[size_t(FPushed / BlockSize % qint64(FBlocks.size()))];
     if (FPushed % BlockSize == 0)
-        block = {value, value, false};
+        block = {value, value, value, value, {seconds, sample}, {seconds, sample}, false};
+    block.lastValue = value;
+    block.lastX[int(TXAxis::Seconds)] = seconds;
+    block.lastX[int(TXAxis::Samples)] = sample;
     if (std::isnan(value)) {
-        block.gap = true; // such a block is drawn point by point; its range does not count
+        block.gap = true;
     } else {
         block.low = std::min(block.low, value);
         block.high = std::max(block.high, value);

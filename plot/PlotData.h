@@ -17,15 +17,22 @@ enum class TXAxis { Seconds, Samples };
 // oldest, so memory stays at the capacity whatever the rate.
 //
 // Each block of BlockSize points, counted from the first point pushed, also keeps its lowest
-// and highest value: drawing 100,000 points reads those instead of every value wherever a
-// whole block falls into one pixel column (plot/PlotTrace.cpp).
+// and highest value and its first and last point: drawing 100,000 points reads these
+// summaries instead of the points wherever a whole block falls into one pixel column
+// (plot/PlotTrace.cpp), which reads a sixth of the memory.
 class TSeriesRing {
 public:
     static constexpr qsizetype BlockSize = 16;
     struct TBlock {
         double low = 0;
         double high = 0;
-        bool gap = false; // a NaN among its values
+        double firstValue = 0;
+        double lastValue = 0;
+        double firstX[2] = {}; // by TXAxis
+        double lastX[2] = {};
+        bool gap = false; // a NaN among its values: then only its points count
+        double FirstX(TXAxis axis) const { return firstX[int(axis)]; }
+        double LastX(TXAxis axis) const { return lastX[int(axis)]; }
     };
 
     explicit TSeriesRing(qsizetype capacity);

@@ -44,17 +44,16 @@ void TraceSeries(const TSeriesRing& ring, TXAxis axis, double x0, double x1, int
     for (qsizetype i = begin; i < end;) {
         if (i + TSeriesRing::BlockSize <= end && ring.WholeBlockAt(i)) {
             const TSeriesRing::TBlock& block = ring.BlockAt(i);
-            const qsizetype lastOfBlock = i + TSeriesRing::BlockSize - 1;
-            const int column = ColumnOf(ring.X(axis, i), x0, scale, width);
-            if (!block.gap && column == ColumnOf(ring.X(axis, lastOfBlock), x0, scale, width)) {
+            const int column = ColumnOf(block.FirstX(axis), x0, scale, width);
+            if (!block.gap && column == ColumnOf(block.LastX(axis), x0, scale, width)) {
                 if (!gap && !out.columns.empty() && out.columns.back().x == column) {
                     TTraceColumn& current = out.columns.back();
                     current.low = std::min(current.low, block.low);
                     current.high = std::max(current.high, block.high);
-                    current.last = ring.Value(lastOfBlock);
+                    current.last = block.lastValue;
                 } else {
-                    out.columns.push_back({column, ring.Value(i), block.low, block.high,
-                                           ring.Value(lastOfBlock), gap});
+                    out.columns.push_back(
+                        {column, block.firstValue, block.low, block.high, block.lastValue, gap});
                 }
                 gap = false;
                 takeInside(column, block.low, block.high);

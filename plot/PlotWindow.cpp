@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPainter>
@@ -163,11 +164,20 @@ void TPlotWindow::Clear() {
     Redraw();
 }
 
+void TPlotWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        emit OpenChanged(true);
+}
+
 void TPlotWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
     // Bytes that come while the window is closed are not fed: a line begun before must not
     // be joined to whatever comes after.
     FSplitter.Reset();
-    QWidget::hideEvent(event);
+    emit OpenChanged(false);
 }
 
 void TPlotWindow::ScheduleRedraw() {

@@ -58,8 +58,11 @@ public:
 
 signals:
     void ChoicesChanged();
+    // Opened or closed by the program or the user (not minimised).
+    void OpenChanged(bool open);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
