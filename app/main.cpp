@@ -1,10 +1,12 @@
-// The terminal's entry: command line, settings folder, working folder, style, title, main
-// window, event loop.
+// The terminal's entry: command line, settings folder, descriptor limit, working folder, Qt's
+// Turkish texts, style, title, main window, event loop.
 
 #include "app/CommandLine.h"
 #include "app/ConfigFolder.h"
+#include "app/QtTranslations.h"
 #include "app/StartOptions.h"
 #include "app/Style.h"
+#include "net/Descriptors.h"
 #include "platform/Application.h"
 #include "window/Unit1.h"
 
@@ -81,8 +83,14 @@ int main(int argc, char* argv[]) {
             return 1;
     }
 
+    // Before any thread or socket exists: every peer of the TCP server costs a descriptor.
+    if (!RaiseDescriptorLimit())
+        std::perror("telyolu-test: setrlimit(RLIMIT_NOFILE)");
     SetIdentity();
     TApplication app(argc, argv);
+    if (QString missing = InstallQtTranslations(app); !missing.isEmpty())
+        Print(stderr,
+              QStringLiteral("%1: %2\n").arg(QString::fromLatin1(ProgramPathName), missing));
     if (!QDir::setCurrent(exeDir)) {
         std::fprintf(stderr, "I/O error: cannot change to %s\n", qPrintable(exeDir));
         return 1;

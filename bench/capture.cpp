@@ -10,8 +10,7 @@
 
 #include "log/LogCapture.h"
 #include "tests/support/PtyPair.h"
-#include "tests/support/WindowPort.h"
-#include "window/Extensions.h"
+#include "window/ExtCapture.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
@@ -89,12 +88,16 @@ void CaptureInWindow(const QString& folder) {
     QTemporaryDir exeDir;
     TForm1 form(exeDir.path());
     form.show();
-    form.CheckBoxAlmaHexString->setChecked(true); // text form
+    form.Find<QCheckBox>(QStringLiteral("CheckBoxAlmaHexString"))->setChecked(true); // text
     const QString path = QDir(folder).filePath(QStringLiteral("bench_capture_window.bin"));
-    form.Extensions->AskCaptureFile = [&] { return path; };
-    form.Extensions->CaptureButton->click();
+    auto* capture = form.findChild<TCapture*>();
+    auto* captureButton = form.findChild<QPushButton*>(QStringLiteral("ButtonKayit"));
+    capture->AskFile = [&] { return path; };
+    captureButton->click();
     TPtyPair pty;
-    if (!OpenPortOnPty(form, pty)) {
+    form.SelectStartPort(pty.SlavePath(), QString());
+    form.PressPortOpen();
+    if (!pty.IsValid() || !form.IsSerialPortOpen()) {
         std::printf("window: cannot open the pty\n");
         return;
     }
@@ -111,18 +114,18 @@ void CaptureInWindow(const QString& folder) {
     tick.start();
     ticker.start();
     std::thread device([&] { pty.Write(payload); });
-    while (form.Extensions->Capture.BytesTaken() < total && all.elapsed() < 120000)
+    while (capture->File().BytesTaken() < total && all.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const double seconds = all.nsecsElapsed() / 1e9;
     device.join();
     ticker.stop();
-    form.Extensions->CaptureButton->click();
+    captureButton->click();
     const bool exact =
         FileHash(path) == QCryptographicHash::hash(payload, QCryptographicHash::Sha256);
     std::printf("window: %lld MB from a pty into the log (text, appended) with the capture on\n",
                 total / MiB);
     std::printf("  received          %8.1f MB/s\n",
-                form.Extensions->Capture.BytesWritten() / double(MiB) / seconds);
+                capture->File().BytesWritten() / double(MiB) / seconds);
     std::printf("  longest UI gap    %8lld ms\n", longestGap);
     std::printf("  exact             %s\n", exact ? "yes" : "NO");
     QFile::remove(path);

@@ -7,9 +7,9 @@
 // Goals: TCP at least 10 MB/s into the log, no gap over 100 ms, every byte shown in order;
 // UDP: every datagram the socket took is shown, and the window stays responsive.
 
-#include "platform/Dialogs.h"
 #include "log/LogView.h"
 #include "net/NetComponents.h"
+#include "platform/Dialogs.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,6 +36,20 @@
 #include <unistd.h>
 
 namespace {
+
+// The window's controls by their designed names.
+TLogView* Log(const TForm1& form) {
+    return form.Find<TLogView>(QStringLiteral("Memo1"));
+}
+QLineEdit* Field(const TForm1& form, const char* name) {
+    return form.Find<QLineEdit>(QString::fromLatin1(name));
+}
+QCheckBox* Box(const TForm1& form, const char* name) {
+    return form.Find<QCheckBox>(QString::fromLatin1(name));
+}
+void Press(const TForm1& form, const char* name) {
+    form.Find<QPushButton>(QString::fromLatin1(name))->click();
+}
 
 constexpr qint64 kMiB = qint64(1) << 20;
 constexpr int kDatagramBytes = 64;
@@ -159,24 +174,25 @@ struct TTcpResult {
 TTcpResult MeasureTcp(TForm1& form, const QByteArray& data, std::atomic<bool>& go,
                       const QString& connectedPrefix) {
     TTcpResult r;
+    TLogView* log = Log(form);
     if (!RunUntil(
             [&] {
-                const qsizetype n = form.Memo1->LineCount();
-                return n > 0 && form.Memo1->Line(n - 1).startsWith(connectedPrefix);
+                const qsizetype n = log->LineCount();
+                return n > 0 && log->Line(n - 1).startsWith(connectedPrefix);
             },
             10000))
         return r;
-    form.Memo1->Clear();
+    Press(form, "Button6"); // "Temizle"
     Settle();
     TGapMeter gaps;
     QElapsedTimer clock;
     gaps.Start();
     clock.start();
     go = true;
-    r.complete = RunUntil([&] { return form.Memo1->Length() >= data.size() * 3; });
+    r.complete = RunUntil([&] { return log->Length() >= data.size() * 3; });
     r.seconds = double(clock.nsecsElapsed()) / 1e9;
     r.longestGapMs = gaps.Stop();
-    r.intact = r.complete && BytesInLog(form.Memo1) == data;
+    r.intact = r.complete && BytesInLog(log) == data;
     return r;
 }
 
@@ -206,22 +222,23 @@ void BenchTcpClient(TForm1& form, const QByteArray& data) {
         }
     });
 
-    form.Editport->setText(QString::number(ntohs(a.sin_port)));
-    form.CheckBoxTcpClient->setChecked(true);
+    Field(form, "Editport")->setText(QString::number(ntohs(a.sin_port)));
+    Box(form, "CheckBoxTcpClient")->setChecked(true);
     const TTcpResult r = MeasureTcp(form, data, go, QStringLiteral("bağlandı"));
     stop = true;
     ::shutdown(listener, SHUT_RDWR);
     peer.join();
     ::close(listener);
-    form.CheckBoxTcpClient->setChecked(false);
+    Box(form, "CheckBoxTcpClient")->setChecked(false);
     Print("tcp client", data.size(), r);
 }
 
 // A peer connected to the window's "Tcp Server " floods it.
 void BenchTcpServer(TForm1& form, const QByteArray& data) {
-    form.Editport->setText(QStringLiteral("0"));
-    form.CheckBoxTcpServer->setChecked(true);
-    const quint16 port = form.ServerSocket1->serverPort();
+    Field(form, "Editport")->setText(QStringLiteral("0"));
+    Box(form, "CheckBoxTcpServer")->setChecked(true);
+    // The port the system gave the listening server ("0" asks for any).
+    const quint16 port = form.TcpServerPort();
     std::atomic<bool> go{false}, stop{false};
     std::thread peer([&] {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -236,7 +253,7 @@ void BenchTcpServer(TForm1& form, const QByteArray& data) {
     const TTcpResult r = MeasureTcp(form, data, go, QStringLiteral("Bağlandı:"));
     stop = true;
     peer.join();
-    form.CheckBoxTcpServer->setChecked(false);
+    Box(form, "CheckBoxTcpServer")->setChecked(false);
     Print("tcp server", data.size(), r);
 }
 
@@ -259,14 +276,16 @@ qint64 UdpReceiveBufferErrors() {
 
 // A peer sends datagrams to the window's UDP endpoint as fast as it can.
 void BenchUdp(TForm1& form, int datagrams) {
-    form.ComboBox5->setCurrentIndex(form.ComboBox5->findText(QStringLiteral("Udp")));
-    form.EditIP->setText(QStringLiteral("127.0.0.1"));
-    form.Editport->setText(QStringLiteral("0"));
-    form.OpenUdpEndpoint();
-    const quint16 port = form.IdUDPServer1->LocalPort();
-    form.Memo1->Clear();
+    Field(form, "EditIP")->setText(QStringLiteral("127.0.0.1"));
+    Field(form, "Editport")->setText(QStringLiteral("0"));
+    form.SelectStartPort(QStringLiteral("Udp"), QString());
+    form.PressPortOpen();
+    auto* endpoint = form.Find<TUdpEndpoint>(QStringLiteral("IdUDPServer1"));
+    const quint16 port = endpoint->LocalPort();
+    TLogView* log = Log(form);
+    Press(form, "Button6"); // "Temizle"
     Settle();
-    const qint64 takenBefore = form.IdUDPServer1->ReceivedCount();
+    const qint64 takenBefore = endpoint->ReceivedCount();
     const qint64 droppedBefore = UdpReceiveBufferErrors();
 
     std::atomic<bool> finished{false};
@@ -286,8 +305,8 @@ void BenchUdp(TForm1& form, int datagrams) {
         ::close(fd);
         finished = true;
     });
-    auto shown = [&] { return form.Memo1->Length() / (kDatagramBytes * 3); };
-    auto taken = [&] { return form.IdUDPServer1->ReceivedCount() - takenBefore; };
+    auto shown = [&] { return log->Length() / (kDatagramBytes * 3); };
+    auto taken = [&] { return endpoint->ReceivedCount() - takenBefore; };
     // Done when the peer has finished and the window has shown all the socket took, with
     // nothing left waiting in the socket.
     qint64 lastTaken = -1;
@@ -312,7 +331,7 @@ void BenchUdp(TForm1& form, int datagrams) {
                 droppedBefore >= 0 && droppedAfter >= 0 ? droppedAfter - droppedBefore : -1,
                 longestGap, shown() == taken() ? "yes" : "NO");
     std::fflush(stdout);
-    form.CloseUdpEndpoint();
+    // The endpoint stays open: "Port Kapat" is not enabled by "Udp", and the window closes next.
 }
 
 } // namespace
@@ -330,15 +349,15 @@ int main(int argc, char** argv) {
     TForm1 form(dir.path());
     form.show();
     QCoreApplication::processEvents();
-    form.CheckBoxAlmaHexString->setChecked(false); // the hex form, to compare byte for byte
-    form.CheckBoxYeniSatiraEkle->setChecked(true);
-    form.EditIP->setText(QStringLiteral("127.0.0.1"));
+    Box(form, "CheckBoxAlmaHexString")->setChecked(false); // the hex form, byte for byte
+    Box(form, "CheckBoxYeniSatiraEkle")->setChecked(true);
+    Field(form, "EditIP")->setText(QStringLiteral("127.0.0.1"));
 
     const QByteArray data = Pattern(megabytes * kMiB);
     BenchTcpClient(form, data);
-    form.Memo1->Clear();
+    Press(form, "Button6");
     BenchTcpServer(form, data);
-    form.Memo1->Clear();
+    Press(form, "Button6");
     BenchUdp(form, datagrams);
     SetDialogs(nullptr);
     return 0;

@@ -154,14 +154,12 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
     QTemporaryDir dir;
     TForm1 form(dir.path());
     form.show();
-    form.CheckBoxAlmaHexString->setChecked(!hex);
-    form.CheckBoxYeniSatiraEkle->setChecked(lines);
+    form.Find<QCheckBox>(QStringLiteral("CheckBoxAlmaHexString"))->setChecked(!hex);
+    form.Find<QCheckBox>(QStringLiteral("CheckBoxYeniSatiraEkle"))->setChecked(lines);
     TPtyPair pty;
-    form.ComboBox5->addItem(pty.SlavePath());
-    form.ComboBox5->setCurrentIndex(form.ComboBox5->count() - 1);
-    form.ComboBox1->setCurrentText(QStringLiteral("115200"));
-    form.Button3Click(form.Button3);
-    if (!form.SerialPortOpen) {
+    form.SelectStartPort(pty.SlavePath(), QStringLiteral("115200"));
+    form.PressPortOpen();
+    if (!form.IsSerialPortOpen()) {
         std::printf("RESULT %s %s could-not-open\n", qPrintable(mode), qPrintable(kind));
         return 1;
     }
@@ -172,11 +170,13 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
     bool intact = true;
     qint64 chunks = 0;
     qint64 expectedChars = 0;
-    const auto display = form.ComPort1->ReceiveCallBack;
+    // The serial component of the window, found as a child: its display is wrapped below.
+    auto* port = form.findChild<TComPort*>();
+    const auto display = port->ReceiveCallBack;
     TCostMeter cost;
     QElapsedTimer displayClock;
     displayClock.start();
-    form.ComPort1->ReceiveCallBack = [&](const QString& data) {
+    port->ReceiveCallBack = [&](const QString& data) {
         const QByteArray bytes = data.toLatin1();
         intact = intact && delivered + bytes.size() <= payload.size() &&
                  std::memcmp(payload.constData() + delivered, bytes.constData(),
@@ -219,16 +219,17 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
     ticker.stop();
     writer.join();
     const double perByte64 = double(StatusBytes("VmHWM:") - baseline) / double(delivered);
-    const bool exact =
-        intact && delivered == payload.size() && form.Memo1->Length() == expectedChars;
+    const bool exact = intact && delivered == payload.size() &&
+                       form.Find<TLogView>(QStringLiteral("Memo1"))->Length() == expectedChars;
     const double speed = double(delivered) / MiB / (floodNs / 1e9);
     const double first = cost.MsAt(8), at64 = cost.MsAt(64);
     const qint64 chunkBytes = chunks ? delivered / chunks : 0;
 
     // On to a day of logging: the same data through the display, chunk by chunk.
     double perByteGiB = 0, atGiB = 0;
+    auto* closeButton = form.Find<QPushButton>(QStringLiteral("Button4"));
     if (toGiB) {
-        form.Button4Click(form.Button4);
+        closeButton->click();
         QString chunk;
         for (qint64 at = 0; delivered < LongLogBytes; at = (at + DirectChunk) % payload.size()) {
             chunk = QString::fromLatin1(payload.constData() + at, DirectChunk);
@@ -247,8 +248,8 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
                 qPrintable(kind), speed, perByte64, perByteGiB, longestGap / 1e6, first, at64,
                 atGiB, static_cast<long long>(chunkBytes), exact ? "exact" : "MISMATCH");
     std::fflush(stdout);
-    if (form.SerialPortOpen)
-        form.Button4Click(form.Button4);
+    if (form.IsSerialPortOpen())
+        closeButton->click();
     return exact ? 0 : 2;
 }
 

@@ -183,7 +183,7 @@ void PrintSendCost(TForm1& form) {
     QElapsedTimer cost;
     cost.start();
     for (int i = 0; i < presses; ++i)
-        form.ButtonXGonderClick(send);
+        send->click();
     std::printf("  one send costs the window %.1f us\n",
                 double(cost.nsecsElapsed()) / 1e3 / presses);
 }
@@ -198,18 +198,16 @@ bool RunOnce(bool echo, int seconds, int intervalMs) {
         TForm1 form(dir.path());
         form.show();
         Serve(50);
-        form.ComboBox5->addItem(device.SlavePath);
-        form.ComboBox5->setCurrentIndex(form.ComboBox5->count() - 1);
-        form.ComboBox1->setCurrentText(QStringLiteral("115200"));
-        form.ComboBox2->setCurrentText(QStringLiteral("8"));
-        form.ComboBox3->setCurrentText(QStringLiteral("None"));
-        form.ComboBox4->setCurrentText(QStringLiteral("1"));
-        form.CheckBoxSureGoster->setChecked(true);
-        form.Button3Click(nullptr);
-        if (!form.SerialPortOpen) {
+        form.SelectStartPort(device.SlavePath, QStringLiteral("115200"));
+        form.Find<QComboBox>(QStringLiteral("ComboBox2"))->setCurrentText(QStringLiteral("8"));
+        form.Find<QComboBox>(QStringLiteral("ComboBox3"))->setCurrentText(QStringLiteral("None"));
+        form.Find<QComboBox>(QStringLiteral("ComboBox4"))->setCurrentText(QStringLiteral("1"));
+        form.Find<QCheckBox>(QStringLiteral("CheckBoxSureGoster"))->setChecked(true);
+        form.PressPortOpen();
+        if (!form.IsSerialPortOpen()) {
             std::printf("  the port on %s did not open\n", qPrintable(device.SlavePath));
         } else {
-            form.ButtonEkle1Click(form.ButtonEkle1);
+            form.Find<QPushButton>(QStringLiteral("ButtonEkle1"))->click();
             auto* timer = form.Find<QTimer>(QStringLiteral("TimerX0"));
             form.Find<QLineEdit>(QStringLiteral("EditXData0"))
                 ->setText(QString::fromLatin1(Frame.left(Frame.size() - 2)));
@@ -232,7 +230,7 @@ bool RunOnce(bool echo, int seconds, int intervalMs) {
                                device.Received == Frame.repeated(frames);
             std::printf("  ticks %zu, frames at the device %lld, bytes %lld, log lines %lld\n",
                         ticks.size(), qlonglong(frames), qlonglong(device.Received.size()),
-                        qlonglong(form.Memo1->LineCount()));
+                        qlonglong(form.Find<TLogView>(QStringLiteral("Memo1"))->LineCount()));
             std::printf("  sends per second over the run: %.2f\n", double(frames) / elapsed);
             PrintSpread("frames at the device", SpreadOf(device.FrameArrivals, intervalMs));
             PrintSpread("ticks in the window", SpreadOf(ticks, intervalMs));
@@ -240,7 +238,7 @@ bool RunOnce(bool echo, int seconds, int intervalMs) {
             PrintSendCost(form);
             ok = whole;
         }
-        form.Button4Click(nullptr);
+        form.Find<QPushButton>(QStringLiteral("Button4"))->click();
     }
     for (const QString& text : dialogs.Shown)
         std::printf("  shown: %s\n", qPrintable(text));
@@ -298,25 +296,27 @@ int LoadOnce(int rows) {
     QApplication::processEvents(); // the first showing loads Data.ini and paints
     const double startMs = double(start.nsecsElapsed()) / 1e6;
     const auto shown = MemoryMb();
-    const bool all = form->X == rows;
+    const bool all = form->XRowCount() == rows;
 
     // A row by hand: the click, then what the window does before the user sees it (polish,
     // layout and the repaint, which Qt's painting pays for every child of the panel).
     constexpr int added = 20;
+    auto* addRow = form->Find<QPushButton>(QStringLiteral("ButtonEkle1"));
     double addUs = 0, shownUs = 0;
     for (int i = 0; i < added; ++i) {
         QElapsedTimer add;
         add.start();
-        form->ButtonEkle1Click(form->ButtonEkle1);
+        addRow->click();
         addUs += double(add.nsecsElapsed()) / 1e3 / added;
         add.restart();
         QApplication::processEvents();
         shownUs += double(add.nsecsElapsed()) / 1e3 / added;
     }
 
+    // The close saves both files, as the user's close does.
     QElapsedTimer save;
     save.start();
-    form->SaveData();
+    form->close();
     const double saveMs = double(save.nsecsElapsed()) / 1e6;
     form.reset();
     std::printf("%8d %10.0f %10.0f %10.0f %10.1f %10.1f %10.0f %6s %8.2f\n", rows, startMs,

@@ -4,7 +4,7 @@
 
 #include <QEventLoop>
 #include <QNetworkProxy>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QTimer>
 
 namespace {
@@ -14,6 +14,18 @@ namespace {
 constexpr qint64 kSocketBufferBytes = 1 << 20;
 
 constexpr quint16 kHttpPort = 80;
+constexpr quint16 kHttpsPort = 443;
+
+bool IsHttps(const QUrl& url) {
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+QString CertificateProblems(const QList<QSslError>& errors) {
+    QStringList reasons;
+    for (const QSslError& error : errors)
+        reasons << error.errorString();
+    return reasons.join(QStringLiteral("; "));
+}
 
 // The request as it goes out: the body's length announced, one request per connection.
 QByteArray RequestBytes(const QUrl& url, const QByteArray& body, const QByteArray& contentType) {
@@ -41,22 +53,21 @@ void THttpGet::End(TOutcome outcome) {
     }
 }
 
-void THttpGet::Keep(QByteArrayView piece) {
-    FAnswer.Received += piece.size();
-    const qint64 room = KeepLimit - FAnswer.Kept.size();
-    if (room > 0)
-        FAnswer.Kept.append(piece.first(qsizetype(std::min<qint64>(room, piece.size()))));
-}
-
 THttpGet::TAnswer THttpGet::Run(const QUrl& url, const QByteArray& body,
                                 const QByteArray& contentType) {
     FAnswer = TAnswer{};
     FEndedBy = TOutcome::Answered;
-    QTcpSocket socket;
+    const bool tls = IsHttps(url);
+    if (tls && !QSslSocket::supportsSsl()) {
+        FAnswer.ErrorText = QStringLiteral("bu sistemde TLS kitaplığı yok");
+        return std::move(FAnswer);
+    }
+    QSslSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
     socket.setReadBufferSize(kSocketBufferBytes);
     THttpResponseReader response;
-    const auto keep = [this](QByteArrayView piece) { Keep(piece); };
+    THttpBodyFront front(KeepLimit);
+    const auto keep = [&front](QByteArrayView piece) { front.Take(piece); };
 
     QEventLoop loop;
     FLoop = &loop;
@@ -68,20 +79,28 @@ THttpGet::TAnswer THttpGet::Run(const QUrl& url, const QByteArray& body,
         return response.State() == THttpResponseReader::TState::Done ||
                response.State() == THttpResponseReader::TState::Broken;
     };
-    connect(&socket, &QTcpSocket::connected, &loop,
-            [&] { socket.write(RequestBytes(url, body, contentType)); });
-    connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
+    const auto sendRequest = [&] { socket.write(RequestBytes(url, body, contentType)); };
+    if (tls)
+        connect(&socket, &QSslSocket::encrypted, &loop, sendRequest);
+    else
+        connect(&socket, &QSslSocket::connected, &loop, sendRequest);
+    // Not ignored: the handshake fails, and the request with it, after these are noted.
+    QString certificateProblems;
+    connect(&socket, &QSslSocket::sslErrors, &loop, [&](const QList<QSslError>& errors) {
+        certificateProblems = CertificateProblems(errors);
+    });
+    connect(&socket, &QSslSocket::readyRead, &loop, [&] {
         while (socket.bytesAvailable() > 0 && !ended())
             response.Feed(socket.read(64 * 1024), keep);
         if (ended())
             loop.quit();
     });
-    connect(&socket, &QTcpSocket::disconnected, &loop, [&] {
+    connect(&socket, &QSslSocket::disconnected, &loop, [&] {
         response.Feed(socket.readAll(), keep);
         response.Closed();
         loop.quit();
     });
-    connect(&socket, &QTcpSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError error) {
+    connect(&socket, &QSslSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError error) {
         // The server's close is the end of the answer or its break: the disconnect tells.
         if (error == QAbstractSocket::RemoteHostClosedError)
             return;
@@ -93,7 +112,10 @@ THttpGet::TAnswer THttpGet::Run(const QUrl& url, const QByteArray& body,
         loop.quit();
     });
     limit.start(TimeoutMs);
-    socket.connectToHost(url.host(), quint16(url.port(kHttpPort)));
+    if (tls)
+        socket.connectToHostEncrypted(url.host(), quint16(url.port(kHttpsPort)));
+    else
+        socket.connectToHost(url.host(), quint16(url.port(kHttpPort)));
     if (!failed) // a connect can fail at once, before there is a loop to end
         loop.exec();
     // The loop also ends when the application is told to quit: the request cannot go on.
@@ -105,11 +127,17 @@ THttpGet::TAnswer THttpGet::Run(const QUrl& url, const QByteArray& body,
     socket.disconnect(&loop); // its close below is none of the answer's business
     socket.abort();
 
+    FAnswer.Received = front.Received();
+    FAnswer.Kept = front.TakeKept();
     FAnswer.Announced = response.Announced();
     FAnswer.ContentType = QString::fromLatin1(response.Header("Content-Type"));
     if (response.State() == THttpResponseReader::TState::Broken)
         FAnswer.ErrorText = QString::fromUtf8(response.Problem());
     FAnswer.Outcome = OutcomeOf(response, timedOut);
+    if (FAnswer.Outcome == TOutcome::Failed && !certificateProblems.isEmpty()) {
+        FAnswer.Outcome = TOutcome::CertificateRejected;
+        FAnswer.ErrorText = certificateProblems;
+    }
     return std::move(FAnswer);
 }
 

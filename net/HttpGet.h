@@ -1,8 +1,8 @@
 #pragma once
-// One HTTP/1.1 GET that carries a body, on a connection of its own, waited for on the
-// caller's thread while its event loop runs. The body is read as it comes: at most KeepLimit bytes
-// of it are kept, the rest is only counted, so a huge or endless answer costs no more memory than
-// that.
+// One HTTP/1.1 GET that carries a body, on a connection of its own (TLS for "https", the
+// server's certificate checked against the system's), waited for on the caller's thread while
+// its event loop runs. The body is read as it comes: at most KeepLimit bytes of it are kept,
+// the rest is only counted, so a huge or endless answer costs no more memory than that.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -17,12 +17,13 @@ class THttpGet : public QObject {
     Q_OBJECT
 public:
     enum class TOutcome {
-        Answered,  // the server's whole answer, whatever its status
-        CutShort,  // the server answered, then the body broke off
-        Failed,    // no answer: no connection, refused, closed at once, not HTTP
-        TimedOut,  // no whole answer within the time limit
-        Cancelled, // Cancel
-        Abandoned, // the event loop was told to end: the program is closing
+        Answered,            // the server's whole answer, whatever its status
+        CutShort,            // the server answered, then the body broke off
+        Failed,              // no answer: no connection, refused, closed at once, not HTTP
+        CertificateRejected, // https: the server's certificate is not trusted; nothing was sent
+        TimedOut,            // no whole answer within the time limit
+        Cancelled,           // Cancel
+        Abandoned,           // the event loop was told to end: the program is closing
     };
 
     struct TAnswer {
@@ -52,7 +53,6 @@ public:
 private:
     void End(TOutcome outcome);
     TOutcome OutcomeOf(const THttpResponseReader& response, bool timedOut) const;
-    void Keep(QByteArrayView piece);
 
     TAnswer FAnswer;
     QEventLoop* FLoop = nullptr;

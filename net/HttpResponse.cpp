@@ -7,8 +7,53 @@ namespace {
 // A chunk-size line or a trailer line longer than this is no HTTP.
 constexpr qsizetype kLineLimit = 8 * 1024;
 
+// More hex digits than this would not fit the size's counter.
+constexpr qsizetype kChunkSizeDigitsLimit = 15;
+
 QByteArray Trimmed(QByteArrayView text) {
     return text.trimmed().toByteArray();
+}
+
+struct THeadEnd {
+    qsizetype At = -1;    // where the line break before the blank line begins
+    qsizetype Length = 0; // that break and the blank line
+};
+
+// The head ends at its first empty line, whether the lines end in CR LF or in a bare LF:
+// a body that holds the other form is the body's business.
+THeadEnd FindHeadEnd(QByteArrayView head, qsizetype from) {
+    for (qsizetype at = head.indexOf('\n', from); at >= 0; at = head.indexOf('\n', at + 1)) {
+        const QByteArrayView rest = head.sliced(at + 1);
+        if (rest.startsWith('\n'))
+            return {at, 2};
+        if (rest.startsWith("\r\n"))
+            return {at, 3};
+    }
+    return {};
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The size of a chunk-size line: hex digits, then blanks or an extension after ";" (which
+// means nothing here); -1 for anything else, a sign or a "0x" among them.
+qint64 ChunkSize(QByteArrayView line) {
+    qsizetype digits = 0;
+    while (digits < line.size() && IsHexDigit(line[digits]))
+        ++digits;
+    if (digits == 0 || digits > kChunkSizeDigitsLimit)
+        return -1;
+    QByteArrayView rest = line.sliced(digits);
+    const qsizetype semicolon = rest.indexOf(';');
+    if (semicolon >= 0)
+        rest = rest.first(semicolon);
+    for (const char c : rest)
+        if (c != ' ' && c != '\t')
+            return -1;
+    bool ok = false;
+    const qint64 size = line.first(digits).toLongLong(&ok, 16);
+    return ok ? size : -1;
 }
 
 } // namespace
@@ -44,12 +89,7 @@ qsizetype THttpResponseReader::TakeHead(QByteArrayView bytes) {
     // The blank line may begin in bytes that came earlier.
     const qsizetype before = FHead.size();
     FHead.append(bytes);
-    qsizetype end = FHead.indexOf("\r\n\r\n", std::max<qsizetype>(0, before - 3));
-    qsizetype endLength = 4;
-    if (end < 0) {
-        end = FHead.indexOf("\n\n", std::max<qsizetype>(0, before - 1));
-        endLength = 2;
-    }
+    const auto [end, endLength] = FindHeadEnd(FHead, std::max<qsizetype>(0, before - 2));
     if (end < 0) {
         if (FHead.size() > HeadLimit)
             Break("yanıtın başlığı çok uzun");
@@ -99,11 +139,12 @@ void THttpResponseReader::StartBody() {
     const QByteArray length = Header("Content-Length");
     if (!length.isEmpty()) {
         bool ok = false;
-        FAnnounced = length.toLongLong(&ok);
-        if (!ok || FAnnounced < 0) {
+        const qint64 announced = length.toLongLong(&ok);
+        if (!ok || announced < 0) {
             Break("yanıtın uzunluğu okunamadı");
             return;
         }
+        FAnnounced = announced;
         FFraming = TFraming::Length;
         FLeft = FAnnounced;
         if (FLeft == 0)
@@ -164,18 +205,13 @@ qsizetype THttpResponseReader::TakeChunked(QByteArrayView bytes, const TBodySink
     if (!TakeLine(bytes, used, line))
         return used;
     switch (FChunkPart) {
-    case TChunkPart::Size: {
-        // Extensions after ";" are allowed and mean nothing here.
-        bool ok = false;
-        FLeft = Trimmed(QByteArrayView(line).first(line.contains(';') ? line.indexOf(';')
-                                                                      : line.size()))
-                    .toLongLong(&ok, 16);
-        if (!ok || FLeft < 0)
+    case TChunkPart::Size:
+        FLeft = ChunkSize(line);
+        if (FLeft < 0)
             Break("yanıtın parçaları okunamadı");
         else
             FChunkPart = FLeft == 0 ? TChunkPart::Trailer : TChunkPart::Data;
         break;
-    }
     case TChunkPart::DataEnd:
         if (!line.isEmpty())
             Break("yanıtın parçaları okunamadı");
@@ -189,4 +225,11 @@ qsizetype THttpResponseReader::TakeChunked(QByteArrayView bytes, const TBodySink
         break;
     }
     return used;
+}
+
+void THttpBodyFront::Take(QByteArrayView piece) {
+    FReceived += piece.size();
+    const qint64 room = FKeepLimit - FKept.size();
+    if (room > 0)
+        FKept.append(piece.first(qsizetype(std::min<qint64>(room, piece.size()))));
 }

@@ -58,3 +58,20 @@ private:
     qint64 FLeft = 0; // of the announced body or of the current chunk
     QByteArray FProblem;
 };
+
+// The front of a body that may be far larger than memory allows: at most the keep limit of
+// it is kept, the rest only counted.
+class THttpBodyFront {
+public:
+    explicit THttpBodyFront(qint64 keepLimit) : FKeepLimit(keepLimit) {}
+
+    void Take(QByteArrayView piece);
+    const QByteArray& Kept() const { return FKept; }
+    QByteArray TakeKept() { return std::move(FKept); }
+    qint64 Received() const { return FReceived; }
+
+private:
+    qint64 FKeepLimit;
+    QByteArray FKept;
+    qint64 FReceived = 0;
+};

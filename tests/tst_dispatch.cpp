@@ -3,6 +3,8 @@
 // failures and its guard against a second send while it waits.
 
 #include "hid/fake/FakeHid.h"
+#include "hid/fake/HidFixture.h"
+#include "tests/support/LocalPorts.h"
 #include "tests/support/RawHttpPeer.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowPort.h"
@@ -100,12 +102,32 @@ QByteArray Hex(const char* pairs) {
     return QByteArray::fromHex(pairs);
 }
 
-// A port on 127.0.0.1 where nothing listens.
-quint16 ClosedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
+// Opens the UDP endpoint as a user does ("Udp" in the port list, "Port Ac") on a port of its
+// own, then aims the address and port fields at the peer.
+void OpenUdpToward(const TWindowFixture& w, const QString& host, const QString& port) {
+    w.Type(QStringLiteral("Editport"), QString::number(UnusedUdpPort()));
+    w.Choose(QStringLiteral("ComboBox5"), QStringLiteral("Udp"));
+    w.Click(QStringLiteral("Button3"));
+    w.Type(QStringLiteral("EditIP"), host);
+    w.Type(QStringLiteral("Editport"), port);
 }
+
+// One HID device in the fake library, opened as a user does: "Scan", its number, "Open".
+// The scan replaces the log with the list of devices.
+class TUsbDevice {
+public:
+    explicit TUsbDevice(const TWindowFixture& w) {
+        FHid.Add(THidFixtureDevice());
+        w.Click(QStringLiteral("ScanBut"));
+        w.Type(QStringLiteral("NumberBox"), QStringLiteral("0"));
+        w.Click(QStringLiteral("OpenBut"));
+        Opened = w->IsUSBDeviceOpen();
+    }
+    bool Opened = false;
+
+private:
+    THidFixture FHid;
+};
 
 // An error box that stays open until the row timer has ticked a few more times, as one does
 // while the user reads it; it notes how deep such boxes nest.
@@ -158,39 +180,40 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         TWindowFixture w;
         TPtyPair pty;
-        QVERIFY(OpenPortOnPty(*w, pty));
-        w->Edit4->setText(text);
-        w->CheckBox13->setChecked(hex);
-        w->EditCRLF->setText(lineEnd);
-        QTest::mouseClick(w->Button9, Qt::LeftButton);
+        QVERIFY(OpenPortOnPty(w, pty));
+        w.Type(QStringLiteral("Edit4"), text);
+        w.SetChecked(QStringLiteral("CheckBox13"), hex);
+        w.Type(QStringLiteral("EditCRLF"), lineEnd);
+        w.Click(QStringLiteral("Button9"));
         QCOMPARE(pty.Read(bytes.size()).toHex(' '), bytes.toHex(' '));
-        QVERIFY(w->sureyaz);
-        QCOMPARE(w->Memo1->LineCount(), 0);
+        QVERIFY(w->IsTimingResponse());
+        QCOMPARE(w.Log()->LineCount(), 0);
     }
 
     void emptyFixedLineSendsNothing() {
         TWindowFixture w;
         TPtyPair pty;
-        QVERIFY(OpenPortOnPty(*w, pty));
-        w->CheckBoxGonderSonrasiSatirEkle->setChecked(true);
-        w->Button9Click(w->Button9);
-        QVERIFY(!w->sureyaz);
-        QCOMPARE(w->Memo1->LineCount(), 0);
+        QVERIFY(OpenPortOnPty(w, pty));
+        w.SetChecked(QStringLiteral("CheckBoxGonderSonrasiSatirEkle"), true);
+        w.Type(QStringLiteral("Edit4"), QString());
+        w.Click(QStringLiteral("Button9"));
+        QVERIFY(!w->IsTimingResponse());
+        QCOMPARE(w.Log()->LineCount(), 0);
         // Had the empty send gone out, its line end would come before this one.
-        w->Edit4->setText(QStringLiteral("B"));
-        w->Button9Click(w->Button9);
+        w.Type(QStringLiteral("Edit4"), QStringLiteral("B"));
+        w.Click(QStringLiteral("Button9"));
         QCOMPARE(pty.Read(3), QByteArray("B\r\n"));
     }
 
     void timedSendShowsResponseTime() {
         TWindowFixture w;
         TPtyPair pty;
-        QVERIFY(OpenPortOnPty(*w, pty));
-        w->CheckBoxSureGoster->setChecked(true);
-        w->CheckBoxYeniSatiraEkle->setChecked(true);
-        w->CheckBoxGonderSonrasiSatirEkle->setChecked(true);
-        w->Edit4->setText(QStringLiteral("AT"));
-        w->Button9Click(w->Button9);
+        QVERIFY(OpenPortOnPty(w, pty));
+        w.SetChecked(QStringLiteral("CheckBoxSureGoster"), true);
+        w.SetChecked(QStringLiteral("CheckBoxYeniSatiraEkle"), true);
+        w.SetChecked(QStringLiteral("CheckBoxGonderSonrasiSatirEkle"), true);
+        w.Type(QStringLiteral("Edit4"), QStringLiteral("AT"));
+        w.Click(QStringLiteral("Button9"));
         QCOMPARE(w.LogLines(), QStringList{QString()}); // the line after the send
         QCOMPARE(pty.Read(4), QByteArray("AT\r\n"));
         pty.Write("OK");
@@ -199,24 +222,24 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 3);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d+ msn\\] $")).match(lines[1]).hasMatch(),
                  qPrintable(lines[1]));
-        QVERIFY(!w->sureyaz);
+        QVERIFY(!w->IsTimingResponse());
     }
 
     void nothingOpenAsksForAPort() {
         TWindowFixture w;
-        w->Edit4->setText(QStringLiteral("AT"));
-        w->Button9Click(w->Button9);
-        w->EditYData->setText(QStringLiteral("AT"));
-        w->ButtonXGonderClick(w->ButtonYGonder); // a row with no row transport on
+        w.Type(QStringLiteral("Edit4"), QStringLiteral("AT"));
+        w.Click(QStringLiteral("Button9"));
+        w.Type(QStringLiteral("EditYData"), QStringLiteral("AT"));
+        w.Click(QStringLiteral("ButtonYGonder")); // a row with no row transport on
         const QString ask = QStringLiteral("Portu, tcp, usb  ya da udp'yi Aç");
         QCOMPARE(w.LogLines(), QStringList({ask, ask}));
-        QVERIFY(!w->sureyaz);
+        QVERIFY(!w->IsTimingResponse());
         // The two spare send lines have no action.
-        w->Edit5->setText(QStringLiteral("AT"));
-        w->Edit6->setText(QStringLiteral("AT"));
-        w->Button11Click(w->Button11);
-        w->Button7Click(w->Button7);
-        QCOMPARE(w->Memo1->LineCount(), 2);
+        w.Type(QStringLiteral("Edit5"), QStringLiteral("AT"));
+        w.Type(QStringLiteral("Edit6"), QStringLiteral("AT"));
+        w.Click(QStringLiteral("Button11"));
+        w.Click(QStringLiteral("Button7"));
+        QCOMPARE(w.Log()->LineCount(), 2);
         QVERIFY(w.Dialogs.Messages.isEmpty());
     }
 
@@ -226,74 +249,74 @@ private Q_SLOTS:
         TWindowFixture w;
         QUdpSocket peer;
         QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
-        w->ethernetsoket = true;
-        w->EditIP->setText(QStringLiteral("127.0.0.1"));
-        w->Editport->setText(QString::number(peer.localPort()));
-        w->CheckBoxGonderSonrasiSatirEkle->setChecked(true);
-        w->Edit4->setText(QStringLiteral("a bş"));
-        w->Button9Click(w->Button9);
+        OpenUdpToward(w, QStringLiteral("127.0.0.1"), QString::number(peer.localPort()));
+        w.SetChecked(QStringLiteral("CheckBoxGonderSonrasiSatirEkle"), true);
+        w.Type(QStringLiteral("Edit4"), QStringLiteral("a bş"));
+        w.Click(QStringLiteral("Button9"));
         QTRY_VERIFY(peer.hasPendingDatagrams());
         QCOMPARE(peer.receiveDatagram().data().toHex(' '), Hex("6120625F0D0A").toHex(' '));
-        QVERIFY(!w->sureyaz);
+        QVERIFY(!w->IsTimingResponse());
         QCOMPARE(w.LogLines(), QStringList{QString()});
 
         TPtyPair pty;
-        QVERIFY(OpenPortOnPty(*w, pty));
-        w->Button9Click(w->Button9);
+        QVERIFY(OpenPortOnPty(w, pty));
+        w.Click(QStringLiteral("Button9"));
         QCOMPARE(pty.Read(6), QByteArray("a b\x5F\r\n"));
-        QVERIFY(w->sureyaz);
+        QVERIFY(w->IsTimingResponse());
         QVERIFY(!peer.hasPendingDatagrams());
 
         // A port text that is no number ends in the error box; nothing is sent.
-        w->Button4Click(w->Button4);
-        w->ethernetsoket = true;
-        w->Editport->setText(QStringLiteral("udp"));
-        Guarded([&] { w->Button9Click(w->Button9); });
+        w.CloseSerialPort();
+        OpenUdpToward(w, QStringLiteral("127.0.0.1"), QStringLiteral("udp"));
+        w.Click(QStringLiteral("Button9"));
         QCOMPARE(w.Dialogs.Errors.size(), 1);
+        QVERIFY(!peer.hasPendingDatagrams());
     }
 
     void udpWithoutAddress() {
         TWindowFixture w;
-        w->ethernetsoket = true;
-        w->EditIP->clear();
-        w->Button9Click(w->Button9); // empty data: nothing, not even the question
+        OpenUdpToward(w, QString(), QString::number(UnusedUdpPort()));
+        w.Type(QStringLiteral("Edit4"), QString());
+        w.Click(QStringLiteral("Button9")); // empty data: nothing, not even the question
         QVERIFY(w.Dialogs.Messages.isEmpty());
-        w->Edit4->setText(QStringLiteral("a b"));
-        w->Button9Click(w->Button9);
+        w.Type(QStringLiteral("Edit4"), QStringLiteral("a b"));
+        w.Click(QStringLiteral("Button9"));
         QCOMPARE(w.Dialogs.Messages, QStringList{QStringLiteral("IP giriniz")});
-        QVERIFY(!w->sureyaz); // UDP sends are not timed
-        QCOMPARE(w->Memo1->LineCount(), 0);
+        QVERIFY(!w->IsTimingResponse()); // UDP sends are not timed
+        QCOMPARE(w.Log()->LineCount(), 0);
     }
 
     // A USB device stands in for any row transport here: while it is open only Panel3 rows
     // leave the mark out. (Without it, a Panel3 row marks: see httpFailures.)
     void sendMarkWhileUsbIsOpen_data() {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("lastLine");
+        QTest::addColumn<QString>("mark");
         QTest::newRow("Panel3 template") << "ButtonXGonder"
-                                         << "x";
+                                         << "";
         QTest::newRow("Panel3 created row") << "ButtonXGonder0"
-                                            << "x";
+                                            << "";
         QTest::newRow("Panel4 template") << "ButtonYGonder"
-                                         << "x*";
+                                         << "*";
         QTest::newRow("Panel4 created row") << "ButtonYGonder0"
-                                            << "x*";
+                                            << "*";
     }
     void sendMarkWhileUsbIsOpen() {
         QFETCH(QString, button);
-        QFETCH(QString, lastLine);
+        QFETCH(QString, mark);
         TWindowFixture w;
-        w->ButtonEkle1Click(w->ButtonEkle1);
-        w->ButtonEkle1Click(w->ButtonEkle2);
-        w->USBDeviceOpen = true;
-        w->CheckBoxGonderSonrasiSatirEkle->setChecked(true);
-        w->Memo1->AddLine(QStringLiteral("x"));
-        w->ButtonXGonderClick(w->Find<QPushButton>(button));
-        QCOMPARE(w.LogLines(), QStringList({lastLine, QString()}));
-        QVERIFY(w->sureyaz);
-        QVERIFY(w->sw->IsRunning());
+        w.Click(QStringLiteral("ButtonEkle1"));
+        w.Click(QStringLiteral("ButtonEkle2"));
+        TUsbDevice usb(w);
+        QVERIFY(usb.Opened);
+        w.SetChecked(QStringLiteral("CheckBoxGonderSonrasiSatirEkle"), true);
+        QStringList expected = w.LogLines(); // the scan's list
+        QVERIFY(!expected.isEmpty());
+        expected.last() += mark;
+        expected << QString();
+        w.Click(button);
+        QCOMPARE(w.LogLines(), expected);
+        QVERIFY(w->IsTimingResponse());
         QVERIFY(w.Dialogs.Errors.isEmpty());
-        w->USBDeviceOpen = false;
     }
 
     void httpRow_data() {
@@ -323,12 +346,17 @@ private Q_SLOTS:
         peer.Status = status;
         peer.ReplyBody = reply;
         TWindowFixture w;
-        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/cihaz?komut=1").arg(peer.Port()));
-        w->CheckBoxHttpRequest->setChecked(true);
-        w->EditYData->setText(text);
-        w->CheckBoxYHex->setChecked(hex);
-        w->Memo1->AddLine(QStringLiteral("x"));
-        w->ButtonXGonderClick(w->ButtonYGonder);
+        w.Type(QStringLiteral("EditIP"),
+               QStringLiteral("127.0.0.1:%1/cihaz?komut=1").arg(peer.Port()));
+        w.SetChecked(QStringLiteral("CheckBoxHttpRequest"), true);
+        w.Type(QStringLiteral("EditYData"), text);
+        w.SetChecked(QStringLiteral("CheckBoxYHex"), hex);
+        // A line in the log already, for the mark to land on: the fixed line asks for a port.
+        w.Type(QStringLiteral("Edit4"), QStringLiteral("x"));
+        w.Click(QStringLiteral("Button9"));
+        const QString before = w.LastLogLine();
+        QVERIFY(!before.isEmpty());
+        w.Click(QStringLiteral("ButtonYGonder"));
         QVERIFY2(w.Dialogs.Errors.isEmpty(), qPrintable(w.Dialogs.Errors.join(u'\n')));
         QCOMPARE(peer.Requests.size(), 1);
         const THttpPeer::TRequest& r = peer.Requests[0];
@@ -336,8 +364,8 @@ private Q_SLOTS:
         QCOMPARE(r.Target, QByteArray("/cihaz?komut=1"));
         QCOMPARE(r.ContentType, QByteArray("text/xml; charset=utf-8"));
         QCOMPARE(r.Body, body);
-        QCOMPARE(w.LogLines(), QStringList({QStringLiteral("x*"), QString::fromUtf8(reply)}));
-        QVERIFY(w->sureyaz);
+        QCOMPARE(w.LogLines(), QStringList({before + u'*', QString::fromUtf8(reply)}));
+        QVERIFY(w->IsTimingResponse());
     }
 
     void httpFailures_data() {
@@ -345,7 +373,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fragment");
         QTest::newRow("no answer") << "127.0.0.1:%1/" << QStringLiteral("zaman aşımı");
         QTest::newRow("connection refused")
-            << QStringLiteral("127.0.0.1:%1/").arg(ClosedPort()) << QStringLiteral("refused");
+            << QStringLiteral("127.0.0.1:%1/").arg(UnusedTcpPort()) << QStringLiteral("refused");
         QTest::newRow("empty address") << "" << QStringLiteral("http://");
         QTest::newRow("blank in the host") << "exa mple/" << QStringLiteral("exa mple");
         QTest::newRow("port out of range") << "127.0.0.1:99999/" << QStringLiteral("99999");
@@ -356,18 +384,19 @@ private Q_SLOTS:
         THttpPeer silent;
         silent.Answers = false;
         TWindowFixture w;
-        w->HttpTimeoutMs = 300;
-        w->EditIP->setText(address.contains(u'%') ? address.arg(silent.Port()) : address);
-        w->CheckBoxHttpRequest->setChecked(true);
-        w->CheckBoxGonderSonrasiSatirEkle->setChecked(true);
-        w->EditXData->setText(QStringLiteral("AT"));
-        Guarded([&] { w->ButtonXGonderClick(w->ButtonXGonder); });
+        w->SetHttpTimeoutMs(300);
+        w.Type(QStringLiteral("EditIP"),
+               address.contains(u'%') ? address.arg(silent.Port()) : address);
+        w.SetChecked(QStringLiteral("CheckBoxHttpRequest"), true);
+        w.SetChecked(QStringLiteral("CheckBoxGonderSonrasiSatirEkle"), true);
+        w.Type(QStringLiteral("EditXData"), QStringLiteral("AT"));
+        w.Click(QStringLiteral("ButtonXGonder"));
         QCOMPARE(w.Dialogs.Errors.size(), 1);
         QVERIFY2(w.Dialogs.Errors[0].contains(fragment), qPrintable(w.Dialogs.Errors[0]));
         // The mark and the timing came before the request; the line after the send does not
         // come, as the send ended there.
         QCOMPARE(w.LogLines(), QStringList{QStringLiteral("*")});
-        QVERIFY(w->sureyaz);
+        QVERIFY(w->IsTimingResponse());
         QVERIFY(!w->SendInProgress());
     }
 
@@ -381,9 +410,9 @@ private Q_SLOTS:
             s.write(QByteArray(keep, 'a') + QByteArray(1234, 'b'));
         };
         TWindowFixture w;
-        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
-        w->CheckBoxHttpRequest->setChecked(true);
-        w->ButtonXGonderClick(w->ButtonYGonder);
+        w.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w.SetChecked(QStringLiteral("CheckBoxHttpRequest"), true);
+        w.Click(QStringLiteral("ButtonYGonder"));
         QVERIFY2(w.Dialogs.Errors.isEmpty(), qPrintable(w.Dialogs.Errors.join(u'\n')));
         const QString line = w.LastLogLine();
         const QString note = QStringLiteral(" … (1234 bayt daha geldi, gösterilmedi)");
@@ -399,9 +428,9 @@ private Q_SLOTS:
             s.disconnectFromHost();
         };
         TWindowFixture w;
-        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
-        w->CheckBoxHttpRequest->setChecked(true);
-        w->ButtonXGonderClick(w->ButtonYGonder);
+        w.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w.SetChecked(QStringLiteral("CheckBoxHttpRequest"), true);
+        w.Click(QStringLiteral("ButtonYGonder"));
         QCOMPARE(w.Dialogs.Errors.size(), 1);
         QVERIFY2(w.Dialogs.Errors[0].startsWith(QStringLiteral(
                      "HTTP yanıtı yarıda kesildi (50 bayt alındı, 100 bayt bekleniyordu)")),
@@ -418,11 +447,11 @@ private Q_SLOTS:
         peer.Respond = [&](QTcpSocket&) {
             busy = QApplication::overrideCursor() &&
                    QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-            QTest::keyClick(w->EditYData, Qt::Key_Escape);
+            QTest::keyClick(w.Get(QStringLiteral("EditYData")), Qt::Key_Escape);
         };
-        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
-        w->CheckBoxHttpRequest->setChecked(true);
-        w->ButtonXGonderClick(w->ButtonYGonder);
+        w.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w.SetChecked(QStringLiteral("CheckBoxHttpRequest"), true);
+        w.Click(QStringLiteral("ButtonYGonder"));
         QVERIFY(busy);
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(
@@ -435,27 +464,26 @@ private Q_SLOTS:
     // A click while a USB write waits on the device goes out after it, not in between.
     void userSendWaitsForAUsbWrite() {
         TWindowFixture w;
-        QVERIFY(HIDopenDevice(0));
-        w->USBDeviceOpen = true;
-        w->EditYData->setText(QStringLiteral("ilk"));
-        w->EditXData->setText(QStringLiteral("ikinci"));
+        TUsbDevice usb(w);
+        QVERIFY(usb.Opened);
+        w.Type(QStringLiteral("EditYData"), QStringLiteral("ilk"));
+        w.Type(QStringLiteral("EditXData"), QStringLiteral("ikinci"));
         bool clicked = false;
         int writesAfterClick = 0;
         FakeHid::SetWriteFunction([&](const THIDReport&) -> uint8_t {
             if (!clicked) {
                 clicked = true;
-                QTest::mouseClick(w->ButtonXGonder, Qt::LeftButton);
+                w.Click(QStringLiteral("ButtonXGonder"));
                 writesAfterClick = FakeHid::Calls().Writes;
             }
             return 64;
         });
-        w->ButtonXGonderClick(w->ButtonYGonder);
+        w.Click(QStringLiteral("ButtonYGonder"));
         QCOMPARE(writesAfterClick, 1); // the click wrote nothing while the first write waited
         const QByteArray data = FakeHid::WrittenData();
         QCOMPARE(data.size(), 128);
         QCOMPARE(data.left(5), QByteArray("ilk\r\n"));
         QCOMPARE(data.mid(64, 8), QByteArray("ikinci\r\n"));
-        w->USBDeviceOpen = false;
     }
 
     // Closing the window abandons a waiting request at once, without a box, and drops the
@@ -463,16 +491,16 @@ private Q_SLOTS:
     void closingTheWindowAbandonsTheRequest() {
         TRawHttpPeer peer; // never answers
         TWindowFixture w;
-        w->HttpTimeoutMs = 5000;
+        w->SetHttpTimeoutMs(5000);
         peer.Respond = [&](QTcpSocket&) {
             if (peer.Requests > 1)
                 return;
-            QTest::mouseClick(w->ButtonXGonder, Qt::LeftButton); // waits behind it
+            w.Click(QStringLiteral("ButtonXGonder")); // waits behind it
             w->close();
         };
-        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
-        w->CheckBoxHttpRequest->setChecked(true);
-        w->ButtonXGonderClick(w->ButtonYGonder);
+        w.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w.SetChecked(QStringLiteral("CheckBoxHttpRequest"), true);
+        w.Click(QStringLiteral("ButtonYGonder"));
         QVERIFY(w.Dialogs.Errors.isEmpty());
         QCOMPARE(peer.Requests, 1);
         QVERIFY(!w->SendInProgress());
@@ -482,23 +510,23 @@ private Q_SLOTS:
     // row's error box is open, the other row's ticks are skipped rather than open a second.
     void errorBoxesOfTimedRowsDoNotPileUp() {
         TWindowFixture w;
-        w->ButtonEkle1Click(w->ButtonEkle1);
+        w.Click(QStringLiteral("ButtonEkle1"));
         int ticks = 0;
         TSlowErrorBox box(ticks);
-        w->CheckBoxHttpRequest->setChecked(true);
-        w->EditIP->clear(); // every send fails at once
-        w->USBDeviceOpen = true;
+        w.SetChecked(QStringLiteral("CheckBoxHttpRequest"), true);
+        w.Type(QStringLiteral("EditIP"), QString()); // every send fails at once
+        TUsbDevice usb(w);                           // a transport that lets the row timers run
+        QVERIFY(usb.Opened);
         for (const QString& index : {QString(), QStringLiteral("0")}) {
-            connect(w->Find<QTimer>(QStringLiteral("TimerX") + index), &QTimer::timeout, this,
+            connect(w.Get<QTimer>(QStringLiteral("TimerX") + index), &QTimer::timeout, this,
                     [&] { ++ticks; });
-            w->Find<QLineEdit>(QStringLiteral("EditXTimer") + index)->setText(QStringLiteral("5"));
-            w->Find<QCheckBox>(QStringLiteral("CheckBoxXTimer") + index)->setChecked(true);
+            w.Type(QStringLiteral("EditXTimer") + index, QStringLiteral("5"));
+            w.SetChecked(QStringLiteral("CheckBoxXTimer") + index, true);
         }
         QTRY_VERIFY(box.Errors.size() >= 2);
-        w->CheckBoxXTimer->setChecked(false);
-        w->Find<QCheckBox>(QStringLiteral("CheckBoxXTimer0"))->setChecked(false);
+        w.SetChecked(QStringLiteral("CheckBoxXTimer"), false);
+        w.SetChecked(QStringLiteral("CheckBoxXTimer0"), false);
         QCOMPARE(box.Deepest, 1);
-        w->USBDeviceOpen = false;
     }
 
     // While a request waits, the event loop runs: timer ticks that come then are skipped, but
@@ -508,26 +536,27 @@ private Q_SLOTS:
         THttpPeer peer;
         peer.DelayMs = 100;
         TWindowFixture w;
-        w->EditIP->setText(QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
-        w->CheckBoxHttpRequest->setChecked(true);
+        w.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w.SetChecked(QStringLiteral("CheckBoxHttpRequest"), true);
         bool given = false;
         peer.OnRequest = [&] {
             if (given)
                 return;
             given = true;
-            w->EditYData->setText(QStringLiteral("bir"));
-            QTest::keyClick(w->EditYData, Qt::Key_Return);
-            w->EditYData->setText(QStringLiteral("iki"));
-            QTest::mouseClick(w->ButtonYGonder, Qt::LeftButton);
+            w.Type(QStringLiteral("EditYData"), QStringLiteral("bir"));
+            w.Press(QStringLiteral("EditYData"), Qt::Key_Return);
+            w.Type(QStringLiteral("EditYData"), QStringLiteral("iki"));
+            w.Click(QStringLiteral("ButtonYGonder"));
             QVERIFY(w->SendInProgress());
         };
-        w->EditXData->setText(QStringLiteral("zamanlayıcı"));
-        w->USBDeviceOpen = true; // a transport that lets the row timer run
-        w->EditXTimer->setText(QStringLiteral("5"));
-        w->CheckBoxXTimer->setChecked(true);
-        QVERIFY(w->TimerX->isActive());
+        w.Type(QStringLiteral("EditXData"), QStringLiteral("zamanlayıcı"));
+        TUsbDevice usb(w); // a transport that lets the row timer run
+        QVERIFY(usb.Opened);
+        w.Type(QStringLiteral("EditXTimer"), QStringLiteral("5"));
+        w.SetChecked(QStringLiteral("CheckBoxXTimer"), true);
+        QVERIFY(w.Get<QTimer>(QStringLiteral("TimerX"))->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(peer.Requests.size() >= 4, 10000);
-        w->CheckBoxXTimer->setChecked(false);
+        w.SetChecked(QStringLiteral("CheckBoxXTimer"), false);
         QTRY_VERIFY(!w->SendInProgress());
         QCOMPARE(peer.MaxInFlight, 1);
         QStringList bodies;
@@ -538,7 +567,6 @@ private Q_SLOTS:
                  QStringList({timed, QStringLiteral("bir\r\n"), QStringLiteral("iki\r\n"), timed}));
         QCOMPARE(bodies.mid(4).filter(timed).size(), bodies.size() - 4);
         QVERIFY(w.Dialogs.Errors.isEmpty());
-        w->USBDeviceOpen = false;
     }
 };
 

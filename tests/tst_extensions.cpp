@@ -1,25 +1,35 @@
-// The tools beside the designed window, driven in the real window: where the bar sits at
-// every width, its choices in Settings.ini [Ekler], the capture file fed by every transport,
-// the modem lines on the fake device, reconnect on a pty that goes and comes back under its
-// link name, and the port list's extras.
+// The tools beside the designed window, driven in the real window as a user drives them:
+// where the bar sits at every width, its choices in Settings.ini [Ekler], the capture file
+// fed by every transport, the modem lines on the fake device, reconnect on a pty that goes
+// and comes back under its link name, the port list's extras, and the host's hooks for the
+// tools still to come.
 
-#include "hid/HID_Intf.h"
+#include "hid/fake/FakeHid.h"
+#include "hid/fake/HidFixture.h"
 #include "log/LogView.h"
 #include "serial/ComPort.h"
 #include "serial/NodeWatcher.h"
-#include "serial/fake/FakeSerialDevice.h"
+#include "tests/support/FakePort.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowPort.h"
-#include "window/Extensions.h"
+#include "window/ExtCapture.h"
+#include "window/ExtHost.h"
+#include "window/ExtModemLines.h"
+#include "window/ExtPortList.h"
+#include "window/ExtReconnect.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -32,6 +42,15 @@
 
 namespace {
 
+const QString Zaman = QStringLiteral("CheckBoxZaman");
+const QString Giden = QStringLiteral("CheckBoxGiden");
+const QString Dtr = QStringLiteral("CheckBoxDTR");
+const QString Rts = QStringLiteral("CheckBoxRTS");
+const QString Break = QStringLiteral("ButtonBreak");
+const QString YenidenBaglan = QStringLiteral("CheckBoxYenidenBaglan");
+const QString Kayit = QStringLiteral("ButtonKayit");
+const QStringList Boxes = {Zaman, Giden, Dtr, Rts, YenidenBaglan};
+
 // Every byte value, many times over, in an order that shows reordering.
 QByteArray Pattern(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -40,23 +59,55 @@ QByteArray Pattern(qsizetype size) {
     return bytes;
 }
 
-// The window's serial port on a fake line at "/dev/fake0".
-struct TFakePortWindow {
-    std::shared_ptr<TFakeSerialLine> Line = std::make_shared<TFakeSerialLine>();
-    TWindowFixture W;
-    TFakePortWindow() { InstallFakeSerialLine(Line); }
-    ~TFakePortWindow() {
-        W->Button4Click(W->Button4);
-        InstallFakeSerialLine(nullptr);
-    }
-    void Open() {
-        W->ComboBox5->addItem(QStringLiteral("/dev/fake0"));
-        W->ComboBox5->setCurrentIndex(W->ComboBox5->count() - 1);
-        W->Button3Click(W->Button3);
-    }
-    TExtensions& X() { return *W->Extensions; }
-    TLineLamp::TState Lamp(TExtensions::TLine line) { return X().Lamps[size_t(line)]->State(); }
-};
+// The extension widgets and the features' test seams, found in the window by name and kind.
+QAbstractButton* Button(const TWindowFixture& w, const QString& name) {
+    return w.Child<QAbstractButton>(name);
+}
+void Tick(const TWindowFixture& w, const QString& name, bool on) {
+    if (Button(w, name)->isChecked() != on)
+        w.Click(Button(w, name));
+}
+TLineLamp::TState Lamp(const TWindowFixture& w, const char* line) {
+    return w.Child<TLineLamp>(QStringLiteral("Lamba") + QLatin1String(line))->State();
+}
+template <class Feature> Feature& FeatureOf(const TWindowFixture& w) {
+    auto* feature = w->findChild<Feature*>();
+    if (!feature)
+        qFatal("the window has no %s", Feature::staticMetaObject.className());
+    return *feature;
+}
+
+// Starts the capture into file, as a user who picks that file does.
+void StartCapture(const TWindowFixture& w, const QString& file) {
+    FeatureOf<TCapture>(w).AskFile = [file] { return file; };
+    w.Click(Button(w, Kayit));
+}
+qint64 CapturedBytes(const TWindowFixture& w) {
+    return FeatureOf<TCapture>(w).File().BytesTaken();
+}
+
+// What the log shows on the open fake port, in either form (text or hex): a received line
+// with the wall-clock time before it, and a send of the send line.
+bool LogStampsReceived(const TWindowFixture& w, const TFakePort& port) {
+    w.Click(QStringLiteral("Button6")); // "Temizle": hex continues the last line otherwise
+    if (!port.Receive(w, "rx\r\n"))
+        return false;
+    static const QRegularExpression received(QStringLiteral("rx|72 78"));
+    static const QRegularExpression stamped(
+        QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} (rx|72 78)"));
+    const QStringList lines = w.LogLines();
+    const auto line = std::find_if(lines.rbegin(), lines.rend(),
+                                   [](const QString& l) { return received.match(l).hasMatch(); });
+    return line != lines.rend() && stamped.match(*line).hasMatch();
+}
+bool LogShowsSent(const TWindowFixture& w) {
+    w.Type(QStringLiteral("Edit4"), QStringLiteral("tx"));
+    w.Click(QStringLiteral("Button9"));
+    static const QRegularExpression sent(QStringLiteral("> (tx|74 78)"));
+    const QStringList lines = w.LogLines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const QString& l) { return sent.match(l).hasMatch(); });
+}
 
 // The link name a device goes by, pointing at a pty that can be unplugged and made anew.
 struct TLinkedPty {
@@ -82,57 +133,65 @@ private Q_SLOTS:
     // Off at the first start; between the log's caption and "Süre Göster" at any width,
     // never over a designed control, and none of its widgets among the owned components.
     void barLeavesTheDesignedWindowAlone() {
+        TFakePort port;
         TWindowFixture w;
-        TExtensions& x = *w->Extensions;
-        for (QCheckBox* box : {x.Timestamps, x.SentData, x.Dtr, x.Rts, x.Reconnect})
-            QVERIFY(!box->isChecked());
-        QVERIFY(!w->LogTimestamps && !w->LogSentData);
-        QVERIFY(!x.Break->isEnabled());
-        for (TLineLamp* lamp : x.Lamps)
-            QCOMPARE(lamp->State(), TLineLamp::NoPort);
+        for (const QString& box : Boxes)
+            QVERIFY2(!Button(w, box)->isChecked(), qPrintable(box));
+        QVERIFY(!Button(w, Break)->isEnabled());
+        for (const char* line : {"CTS", "DSR", "DCD", "RI"})
+            QCOMPARE(Lamp(w, line), TLineLamp::NoPort);
+        auto* bar = w.Child<QWidget>(QStringLiteral("EklerBar"));
         for (QObject* c : w->Components())
-            QVERIFY2(c != x.Bar && !x.Bar->isAncestorOf(qobject_cast<QWidget*>(c)),
+            QVERIFY2(c != bar && !bar->isAncestorOf(qobject_cast<QWidget*>(c)),
                      qPrintable(c->objectName()));
 
-        const QList<QWidget*> designed = {w->Find<QWidget>(QStringLiteral("Label1")),
-                                          w->CheckBoxSureGoster, w->CheckBoxYeniSatiraEkle,
-                                          w->Memo1};
+        const QList<QWidget*> designed = {w.Get(QStringLiteral("Label1")),
+                                          w.Get(QStringLiteral("CheckBoxSureGoster")),
+                                          w.Get(QStringLiteral("CheckBoxYeniSatiraEkle")), w.Log()};
         for (int width : {824, 1280, 640, 400, 150}) {
             w->resize(width, 600);
             QTRY_COMPARE(w->width(), std::max(width, w->minimumWidth()));
-            const QRect bar = x.Bar->isVisible() ? x.Bar->geometry() : QRect();
+            const QRect area = bar->isVisible() ? bar->geometry() : QRect();
             for (QWidget* d : designed)
-                QVERIFY2(!bar.intersects(d->geometry()),
+                QVERIFY2(!area.intersects(d->geometry()),
                          qPrintable(QStringLiteral("%1 at %2").arg(d->objectName()).arg(width)));
             if (width >= 824) {
-                QVERIFY(bar.left() <= designed[0]->geometry().right() + 8);
-                QVERIFY(bar.right() >= w->CheckBoxSureGoster->x() - 8);
+                QVERIFY(area.left() <= designed[0]->geometry().right() + 8);
+                QVERIFY(area.right() >= designed[1]->x() - 8);
                 // Everything in it fits at the designed width and wider.
-                QVERIFY(x.CaptureButton->geometry().right() < bar.width());
+                QVERIFY(Button(w, Kayit)->geometry().right() < area.width());
             }
         }
+        // Untouched, the log shows neither time stamps nor sends.
+        QVERIFY(port.Open(w));
+        QVERIFY(!LogStampsReceived(w, port));
+        QVERIFY(!LogShowsSent(w));
     }
 
     // The section is written by "Kaydet" once something is on, read at the next start, and
-    // a file that never had it keeps its designed form.
+    // a file that never had it keeps its designed form. The log obeys the choices.
     void choicesAreKeptInTheirOwnSection() {
+        TFakePort port;
         QString dir;
         {
             TWindowFixture w;
             dir = w.Dir.path();
             w.Dir.setAutoRemove(false);
-            w->Button2Click(w->Button2);
+            w.Click(QStringLiteral("Button2"));
             QVERIFY(!FileBytes(dir + QStringLiteral("/Settings.ini")).contains("[Ekler]"));
-            w->Extensions->Timestamps->setChecked(true);
-            w->Extensions->Rts->setChecked(true);
-            w->Extensions->Reconnect->setChecked(true);
-            QVERIFY(w->LogTimestamps && !w->LogSentData);
-            w->Button2Click(w->Button2);
+            Tick(w, Zaman, true);
+            Tick(w, Rts, true);
+            Tick(w, YenidenBaglan, true);
+            w.Click(QStringLiteral("Button2"));
             const QByteArray file = FileBytes(dir + QStringLiteral("/Settings.ini"));
             for (const char* entry :
                  {"[Ekler]", "Zaman=1", "GonderileniGoster=0", "DTR=0", "RTS=1", "YenidenBaglan=1"})
                 QVERIFY2(file.contains(entry), entry);
-            w->Extensions->SentData->setChecked(true);
+            QVERIFY(port.Open(w));
+            QVERIFY(LogStampsReceived(w, port));
+            QVERIFY(!LogShowsSent(w));
+            Tick(w, Giden, true);
+            w.CloseSerialPort();
             w.CloseAndDestroy(); // the close writes it too
         }
         TWindowFixture again([&](const QString& newDir) {
@@ -140,15 +199,18 @@ private Q_SLOTS:
                         newDir + QStringLiteral("/Settings.ini"));
         });
         QDir(dir).removeRecursively();
-        TExtensions& x = *again->Extensions;
-        QVERIFY(x.Timestamps->isChecked() && x.SentData->isChecked() && x.Rts->isChecked() &&
-                x.Reconnect->isChecked());
-        QVERIFY(!x.Dtr->isChecked());
-        QVERIFY(again->LogTimestamps && again->LogSentData);
+        for (const QString& box : {Zaman, Giden, Rts, YenidenBaglan})
+            QVERIFY2(Button(again, box)->isChecked(), qPrintable(box));
+        QVERIFY(!Button(again, Dtr)->isChecked());
+        QVERIFY(port.Open(again));
+        QVERIFY(LogShowsSent(again));
+        QVERIFY(LogStampsReceived(again, port));
         // Switched off again, the section stays and says so.
-        x.Timestamps->setChecked(false);
-        again->Button2Click(again->Button2);
+        Tick(again, Zaman, false);
+        QVERIFY(!LogStampsReceived(again, port));
+        again.Click(QStringLiteral("Button2"));
         QVERIFY(FileBytes(again.Dir.filePath(QStringLiteral("Settings.ini"))).contains("Zaman=0"));
+        again.CloseSerialPort();
     }
 
     // Fast rates follow the designed ones; a stored rate of either kind is selected; the
@@ -171,44 +233,48 @@ private Q_SLOTS:
                                           .arg(baud, port)
                                           .toUtf8());
         });
-        QCOMPARE(w->ComboBox1->itemText(7), QStringLiteral("115200"));
-        QCOMPARE(w->ComboBox1->itemText(8), QStringLiteral("230400"));
-        QCOMPARE(w->ComboBox1->count(), 18);
-        QCOMPARE(w->ComboBox1->currentText(), baud);
+        auto* bauds = w.Get<QComboBox>(QStringLiteral("ComboBox1"));
+        auto* ports = w.Get<QComboBox>(QStringLiteral("ComboBox5"));
+        QCOMPARE(bauds->itemText(7), QStringLiteral("115200"));
+        QCOMPARE(bauds->itemText(8), QStringLiteral("230400"));
+        QCOMPARE(bauds->count(), 18);
+        QCOMPARE(bauds->currentText(), baud);
         if (!nodeThere) {
-            QCOMPARE(w->ComboBox5->currentIndex(), -1);
-            QCOMPARE(w->ComboBox5->count(), 20);
+            QCOMPARE(ports->currentIndex(), -1);
+            QCOMPARE(ports->count(), 20);
             return;
         }
-        QCOMPARE(w->ComboBox5->currentText(), port);
-        w->Button3Click(w->Button3);
-        QVERIFY(w->SerialPortOpen);
-        QCOMPARE(w->ComPort1->Baud(), baud.toUInt());
+        QCOMPARE(ports->currentText(), port);
+        w.Click(QStringLiteral("Button3"));
+        QVERIFY(w->IsSerialPortOpen());
+        QCOMPARE(w.Child<TComPort>(QStringLiteral("ComPort1"))->Baud(), baud.toUInt());
     }
 
     // Every received byte from serial, UDP, TCP and HID reaches the file as it arrived, in
     // arrival order, while the log shows its own form of it.
     void captureTakesEveryTransportInOrder() {
+        FakeHid::Reset();
+        THidFixture hid;
+        hid.AddAll({THidFixtureDevice()});
         TWindowFixture w;
-        TExtensions& x = *w->Extensions;
         const QString file = w.Dir.filePath(QStringLiteral("kayit.bin"));
-        x.AskCaptureFile = [&] { return file; };
-        x.CaptureButton->click();
-        QVERIFY(x.Capture.Running());
-        QVERIFY(x.CaptureButton->isChecked());
+        StartCapture(w, file);
+        QVERIFY(FeatureOf<TCapture>(w).File().Running());
+        QVERIFY(Button(w, Kayit)->isChecked());
         // The name as far as it fits (the test platform's fonts are wide), whole in the tip.
-        QCOMPARE(x.CaptureStatus->toolTip(), file);
-        QTRY_VERIFY(x.CaptureStatus->text().endsWith(QStringLiteral("\n0 bayt")));
+        auto* status = w.Child<QLabel>(QStringLiteral("KayitDurumu"));
+        QCOMPARE(status->toolTip(), file);
+        QTRY_VERIFY(status->text().endsWith(QStringLiteral("\n0 bayt")));
 
         QByteArray expected;
         TPtyPair pty;
-        QVERIFY(OpenPortOnPty(*w, pty));
+        QVERIFY(OpenPortOnPty(w, pty));
         // The device floods from a thread of its own while the window serves its events.
         const QByteArray flood = Pattern(4 << 20);
         bool written = false;
         std::thread device([&] { written = pty.Write(flood); });
         expected += flood;
-        QTRY_VERIFY_WITH_TIMEOUT(x.Capture.BytesTaken() == expected.size(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(CapturedBytes(w) == expected.size(), 60000);
         device.join();
         QVERIFY(written);
 
@@ -216,38 +282,39 @@ private Q_SLOTS:
         probe.bind(QHostAddress::LocalHost, 0);
         const quint16 udpPort = probe.localPort();
         probe.close();
-        w->Button4Click(w->Button4);
-        w->ComboBox5->setCurrentIndex(w->ComboBox5->findText(QStringLiteral("Udp")));
-        w->EditIP->setText(QStringLiteral("127.0.0.1"));
-        w->Editport->setText(QString::number(udpPort));
-        w->Button3Click(w->Button3);
+        w.CloseSerialPort();
+        w.Choose(QStringLiteral("ComboBox5"), QStringLiteral("Udp"));
+        w.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1"));
+        w.Type(QStringLiteral("Editport"), QString::number(udpPort));
+        w.Click(QStringLiteral("Button3"));
         QUdpSocket peer;
         const QByteArray datagram("\x00udp\xFE\r\n", 7);
         peer.writeDatagram(datagram, QHostAddress::LocalHost, udpPort);
         expected += datagram;
-        QTRY_COMPARE(x.Capture.BytesTaken(), expected.size());
-        w->Button4Click(w->Button4);
+        QTRY_COMPARE(CapturedBytes(w), expected.size());
+        w.CloseSerialPort();
 
-        w->Editport->setText(QStringLiteral("0"));
-        w->CheckBoxTcpServer->setChecked(true);
+        w.Type(QStringLiteral("Editport"), QStringLiteral("0"));
+        w.SetChecked(QStringLiteral("CheckBoxTcpServer"), true);
         QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, w->ServerSocket1->serverPort());
+        client.connectToHost(QHostAddress::LocalHost, w->TcpServerPort());
         QVERIFY(client.waitForConnected(5000));
         const QByteArray tcp = Pattern(100000).mid(3);
         client.write(tcp);
         expected += tcp;
-        QTRY_COMPARE(x.Capture.BytesTaken(), expected.size());
+        QTRY_COMPARE(CapturedBytes(w), expected.size());
 
-        THIDReport report{};
-        report.ReportID = 0;
-        for (uint8_t i = 0; i < 5; ++i)
-            report.Data[i] = uint8_t(0xF0 + i);
-        w->HIDReceiveCallBack(report, 5);
-        expected += QByteArray(reinterpret_cast<const char*>(report.Data), 5);
+        w.Click(QStringLiteral("ScanBut"));
+        w.Type(QStringLiteral("NumberBox"), QStringLiteral("0"));
+        w.Click(QStringLiteral("OpenBut"));
+        QVERIFY(FakeHid::IsOpen());
+        const QByteArray report("\xF0\xF1\xF2\xF3\xF4", 5);
+        QVERIFY(FakeHid::InjectInputReport(0, report));
+        expected += report;
 
-        x.CaptureButton->click();
-        QVERIFY(!x.Capture.Running());
-        QVERIFY(!x.CaptureButton->isChecked());
+        w.Click(Button(w, Kayit));
+        QVERIFY(!FeatureOf<TCapture>(w).File().Running());
+        QVERIFY(!Button(w, Kayit)->isChecked());
         const QByteArray captured = FileBytes(file);
         QCOMPARE(captured.size(), expected.size());
         QCOMPARE(Sha256(captured), Sha256(expected));
@@ -272,136 +339,135 @@ private Q_SLOTS:
             });
         });
         TWindowFixture w;
-        TExtensions& x = *w->Extensions;
         const QString file = w.Dir.filePath(QStringLiteral("http.bin"));
-        x.AskCaptureFile = [&] { return file; };
-        x.CaptureButton->click();
-        w->SendHttpRequest(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()),
-                           QStringLiteral("istek"));
-        x.CaptureButton->click();
+        StartCapture(w, file);
+        w.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1:%1/").arg(server.serverPort()));
+        w.SetChecked(QStringLiteral("CheckBoxHttpRequest"), true);
+        w.Type(QStringLiteral("EditXData"), QStringLiteral("istek"));
+        w.Click(QStringLiteral("ButtonXGonder"));
+        w.Click(Button(w, Kayit));
         QCOMPARE(FileBytes(file), body);
     }
 
     // A cancelled choice starts nothing; a file that cannot be made, and one that fails
     // while it runs, end in a message.
     void captureFailuresAreShown() {
+        TFakePort port;
         TWindowFixture w;
-        TExtensions& x = *w->Extensions;
-        x.AskCaptureFile = [] { return QString(); };
-        x.CaptureButton->click();
-        QVERIFY(!x.Capture.Running() && !x.CaptureButton->isChecked());
+        TCapture& capture = FeatureOf<TCapture>(w);
+        StartCapture(w, QString());
+        QVERIFY(!capture.File().Running() && !Button(w, Kayit)->isChecked());
         QVERIFY(w.Dialogs.Messages.isEmpty());
 
-        x.AskCaptureFile = [&] { return w.Dir.filePath(QStringLiteral("no/folder/x.bin")); };
-        x.CaptureButton->click();
-        QVERIFY(!x.CaptureButton->isChecked());
+        StartCapture(w, w.Dir.filePath(QStringLiteral("no/folder/x.bin")));
+        QVERIFY(!Button(w, Kayit)->isChecked());
         QCOMPARE(w.Dialogs.Messages.size(), 1);
         QVERIFY(w.Dialogs.Messages[0].startsWith(QStringLiteral("Kayıt dosyası açılamadı: ")));
 
         if (!QFile::exists(QStringLiteral("/dev/full")))
             QSKIP("no /dev/full here");
-        x.AskCaptureFile = [] { return QStringLiteral("/dev/full"); };
-        x.CaptureButton->click();
-        QVERIFY(x.Capture.Running());
-        w->ShowReceived(QByteArray(70000, 'x'), TByteRule::Ansi);
+        StartCapture(w, QStringLiteral("/dev/full"));
+        QVERIFY(capture.File().Running());
+        QVERIFY(port.Open(w));
+        QVERIFY(port.Receive(w, QByteArray(70000, 'x')));
         QTRY_COMPARE(w.Dialogs.Messages.size(), 2);
         QVERIFY(w.Dialogs.Messages[1].startsWith(QStringLiteral("Kayıt durdu: /dev/full")));
-        QVERIFY(!x.Capture.Running() && !x.CaptureButton->isChecked());
+        QVERIFY(!capture.File().Running() && !Button(w, Kayit)->isChecked());
         QCOMPARE(w.LastLogLine(), w.Dialogs.Messages[1]);
+        w.CloseSerialPort();
     }
 
     // DTR and RTS: the choice applies at once and again after every opening; the lamps
     // follow the line events; "Break" holds the line for a while; grey without a port.
     void modemLinesOnTheFakeDevice() {
-        TFakePortWindow f;
-        TExtensions& x = f.X();
-        x.BreakMs = 40;
-        x.Dtr->setChecked(true); // before opening: remembered
-        QVERIFY(f.Line->Dtr());  // nothing open yet: the fake's idle state, untouched
-        f.Line->SetInputLines(MS_CTS_ON | MS_RLSD_ON);
-        f.Open();
-        QVERIFY(f.W->SerialPortOpen);
-        QVERIFY(f.Line->Dtr() && !f.Line->Rts());
-        QCOMPARE(f.Lamp(TExtensions::CTS), TLineLamp::On);
-        QCOMPARE(f.Lamp(TExtensions::DSR), TLineLamp::Off);
-        QCOMPARE(f.Lamp(TExtensions::DCD), TLineLamp::On);
-        QCOMPARE(f.Lamp(TExtensions::RI), TLineLamp::Off);
-        x.Rts->setChecked(true);
-        QVERIFY(f.Line->Rts());
-        x.Dtr->setChecked(false);
-        QVERIFY(!f.Line->Dtr());
+        TFakePort port;
+        TWindowFixture w;
+        FeatureOf<TModemLines>(w).BreakMs = 40;
+        Tick(w, Dtr, true);        // before opening: remembered
+        QVERIFY(port.Line->Dtr()); // nothing open yet: the fake's idle state, untouched
+        port.Line->SetInputLines(MS_CTS_ON | MS_RLSD_ON);
+        QVERIFY(port.Open(w));
+        QVERIFY(port.Line->Dtr() && !port.Line->Rts());
+        QCOMPARE(Lamp(w, "CTS"), TLineLamp::On);
+        QCOMPARE(Lamp(w, "DSR"), TLineLamp::Off);
+        QCOMPARE(Lamp(w, "DCD"), TLineLamp::On);
+        QCOMPARE(Lamp(w, "RI"), TLineLamp::Off);
+        Tick(w, Rts, true);
+        QVERIFY(port.Line->Rts());
+        Tick(w, Dtr, false);
+        QVERIFY(!port.Line->Dtr());
 
-        f.Line->SetInputLines(MS_DSR_ON | MS_RING_ON);
-        QTRY_COMPARE(f.Lamp(TExtensions::DSR), TLineLamp::On);
-        QTRY_COMPARE(f.Lamp(TExtensions::CTS), TLineLamp::Off);
-        QTRY_COMPARE(f.Lamp(TExtensions::RI), TLineLamp::On);
-        QCOMPARE(f.Lamp(TExtensions::DCD), TLineLamp::Off);
+        port.Line->SetInputLines(MS_DSR_ON | MS_RING_ON);
+        QTRY_COMPARE(Lamp(w, "DSR"), TLineLamp::On);
+        QTRY_COMPARE(Lamp(w, "CTS"), TLineLamp::Off);
+        QTRY_COMPARE(Lamp(w, "RI"), TLineLamp::On);
+        QCOMPARE(Lamp(w, "DCD"), TLineLamp::Off);
 
-        QVERIFY(x.Break->isEnabled());
-        x.Break->click();
-        QVERIFY(f.Line->Breaking());
-        QVERIFY(!x.Break->isEnabled());
-        QTRY_VERIFY(!f.Line->Breaking());
-        QVERIFY(x.Break->isEnabled());
-        QCOMPARE(f.Line->BreakCount(), 1);
+        QAbstractButton* breakButton = Button(w, Break);
+        QVERIFY(breakButton->isEnabled());
+        w.Click(breakButton);
+        QVERIFY(port.Line->Breaking());
+        QVERIFY(!breakButton->isEnabled());
+        QTRY_VERIFY(!port.Line->Breaking());
+        QVERIFY(breakButton->isEnabled());
+        QCOMPARE(port.Line->BreakCount(), 1);
 
-        f.W->Button4Click(f.W->Button4);
-        for (TLineLamp* lamp : x.Lamps)
-            QCOMPARE(lamp->State(), TLineLamp::NoPort);
-        QVERIFY(!x.Break->isEnabled());
+        w.CloseSerialPort();
+        for (const char* line : {"CTS", "DSR", "DCD", "RI"})
+            QCOMPARE(Lamp(w, line), TLineLamp::NoPort);
+        QVERIFY(!Button(w, Break)->isEnabled());
         // The next opening clears the lines and puts the choice back.
-        f.W->Button3Click(f.W->Button3);
-        QVERIFY(!f.Line->Dtr() && f.Line->Rts());
-        QVERIFY(f.W.Dialogs.Messages.isEmpty() && f.W.Dialogs.Errors.isEmpty());
+        w.Click(QStringLiteral("Button3"));
+        QVERIFY(!port.Line->Dtr() && port.Line->Rts());
+        QVERIFY(w.Dialogs.Messages.isEmpty() && w.Dialogs.Errors.isEmpty());
+        w.CloseSerialPort();
     }
 
     // A port that cannot tell its lines (a pty) leaves the lamps grey, without an error.
     void portWithoutModemLines() {
-        TFakePortWindow f;
-        f.Line->SetHasModemLines(false);
-        f.Open();
-        QVERIFY(f.W->SerialPortOpen);
-        for (TLineLamp* lamp : f.X().Lamps)
-            QCOMPARE(lamp->State(), TLineLamp::NoPort);
-        QVERIFY(f.W.Dialogs.Messages.isEmpty() && f.W.Dialogs.Errors.isEmpty());
+        TFakePort port;
+        TWindowFixture w;
+        port.Line->SetHasModemLines(false);
+        QVERIFY(port.Open(w));
+        for (const char* line : {"CTS", "DSR", "DCD", "RI"})
+            QCOMPARE(Lamp(w, line), TLineLamp::NoPort);
+        QVERIFY(w.Dialogs.Messages.isEmpty() && w.Dialogs.Errors.isEmpty());
+        w.CloseSerialPort();
     }
 
     // Unplugged and plugged in again under the same name: opened again with the same
     // settings, with a line each way; the user's "Port Kapat" ends the wait.
     void reconnectAfterUnplug() {
         TWindowFixture w;
-        TExtensions& x = *w->Extensions;
-        x.Watcher->StayedMs = 60000;
-        x.Reconnect->setChecked(true);
+        TNodeWatcher& watcher = *FeatureOf<TReconnect>(w).Watcher();
+        watcher.StayedMs = 60000;
+        Tick(w, YenidenBaglan, true);
         TLinkedPty dev;
-        w->ComboBox5->addItem(dev.Link);
-        w->ComboBox5->setCurrentIndex(w->ComboBox5->count() - 1);
-        w->ComboBox1->setCurrentText(QStringLiteral("57600"));
-        w->Button3Click(w->Button3);
-        QVERIFY(w->SerialPortOpen);
+        w.Choose(QStringLiteral("ComboBox1"), QStringLiteral("57600"));
+        QVERIFY(w.OpenSerialPort(dev.Link));
 
         dev.Unplug();
-        QTRY_VERIFY(!w->SerialPortOpen);
+        QTRY_VERIFY(!w->IsSerialPortOpen());
         QCOMPARE(w.LastLogLine(), QStringLiteral("Yeniden bağlan: %1 bekleniyor").arg(dev.Link));
-        QVERIFY(x.Watcher->Watching());
-        QVERIFY(w->Button4->isEnabled()); // "Port Kapat" ends the wait
+        QVERIFY(watcher.Watching());
+        QVERIFY(w.Enabled(QStringLiteral("Button4"))); // "Port Kapat" ends the wait
         dev.PlugIn();
-        QTRY_VERIFY(w->SerialPortOpen);
+        QTRY_VERIFY(w->IsSerialPortOpen());
         QCOMPARE(w.LastLogLine(), QStringLiteral("Port yeniden açıldı (%1)").arg(dev.Link));
-        QVERIFY(!w->Button3->isEnabled() && w->Button4->isEnabled());
-        QCOMPARE(w->ComPort1->Baud(), 57600u);
+        QVERIFY(!w.Enabled(QStringLiteral("Button3")) && w.Enabled(QStringLiteral("Button4")));
+        QCOMPARE(w.Child<TComPort>(QStringLiteral("ComPort1"))->Baud(), 57600u);
         dev.Pty->Write("\x41\x42");
         QTRY_VERIFY(w.LastLogLine().endsWith(QStringLiteral("41 42 ")));
 
         // Lost again, then the user closes: nothing is opened when it comes back.
         dev.Unplug();
-        QTRY_VERIFY(!w->SerialPortOpen);
-        QVERIFY(x.Watcher->Watching());
-        w->Button4->click();
-        QVERIFY(!x.Watcher->Watching());
+        QTRY_VERIFY(!w->IsSerialPortOpen());
+        QVERIFY(watcher.Watching());
+        w.CloseSerialPort();
+        QVERIFY(!FeatureOf<TReconnect>(w).Watcher()->Watching());
         dev.PlugIn();
         QCoreApplication::processEvents();
-        QVERIFY(!w->SerialPortOpen);
+        QVERIFY(!w->IsSerialPortOpen());
         QVERIFY(w.Dialogs.Messages.isEmpty());
     }
 
@@ -409,31 +475,27 @@ private Q_SLOTS:
     void noReconnectWhenOff() {
         TWindowFixture w;
         TLinkedPty dev;
-        w->ComboBox5->addItem(dev.Link);
-        w->ComboBox5->setCurrentIndex(w->ComboBox5->count() - 1);
-        w->Button3Click(w->Button3);
-        QVERIFY(w->SerialPortOpen);
+        QVERIFY(w.OpenSerialPort(dev.Link));
         dev.Unplug();
-        QTRY_VERIFY(!w->SerialPortOpen);
+        QTRY_VERIFY(!w->IsSerialPortOpen());
         QVERIFY(w.LastLogLine().startsWith(QStringLiteral("Port kapandı")));
-        QVERIFY(!w->Extensions->Watcher->Watching());
+        QVERIFY(!FeatureOf<TReconnect>(w).Watcher()->Watching());
     }
 
     // The designed box stays; a log line before it says why and what to do.
     void openFailuresSayWhy() {
         {
-            TFakePortWindow f;
-            f.Line->FailOpenWith(EACCES);
-            f.Open();
-            QCOMPARE(f.W.Dialogs.Messages, QStringList{QStringLiteral("Hata!, port açılamadı")});
-            QVERIFY(f.W.LastLogLine().startsWith(
+            TFakePort port;
+            TWindowFixture w;
+            port.Line->FailOpenWith(EACCES);
+            QVERIFY(!port.Open(w));
+            QCOMPARE(w.Dialogs.Messages, QStringList{QStringLiteral("Hata!, port açılamadı")});
+            QVERIFY(w.LastLogLine().startsWith(
                 QStringLiteral("Port açılamadı (/dev/fake0): erişim izni yok. ")));
-            QVERIFY(f.W.LastLogLine().contains(QStringLiteral("sudo usermod -aG ")));
+            QVERIFY(w.LastLogLine().contains(QStringLiteral("sudo usermod -aG ")));
         }
         TWindowFixture w;
-        w->ComboBox5->addItem(QStringLiteral("/nonexistent/ttyUSB0"));
-        w->ComboBox5->setCurrentIndex(w->ComboBox5->count() - 1);
-        w->Button3Click(w->Button3);
+        QVERIFY(!w.OpenSerialPort(QStringLiteral("/nonexistent/ttyUSB0")));
         QCOMPARE(w.LastLogLine(),
                  QStringLiteral("Port açılamadı (/nonexistent/ttyUSB0): aygıt yok"));
 
@@ -443,10 +505,9 @@ private Q_SLOTS:
             ::open(QFile::encodeName(pty.SlavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         QVERIFY(held >= 0);
         QCOMPARE(flock(held, LOCK_EX | LOCK_NB), 0);
-        w->ComboBox5->addItem(pty.SlavePath());
-        w->ComboBox5->setCurrentIndex(w->ComboBox5->count() - 1);
-        w->Button3Click(w->Button3);
+        const bool opened = w.OpenSerialPort(pty.SlavePath());
         ::close(held);
+        QVERIFY(!opened);
         QVERIFY2(w.LastLogLine().contains(QStringLiteral("başka bir program kullanıyor (")) &&
                      w.LastLogLine().contains(
                          QStringLiteral("süreç %1").arg(QCoreApplication::applicationPid())),
@@ -458,7 +519,7 @@ private Q_SLOTS:
     // open are mentioned once, with the remedy.
     void listeleToolTipsAndDeniedHint() {
         TWindowFixture w;
-        TExtensions& x = *w->Extensions;
+        TPortListExtras& extras = FeatureOf<TPortListExtras>(w);
         TPtyPair pty;
         TTempDir dev, byId;
         QVERIFY(QFile::link(pty.SlavePath(), dev.filePath(QStringLiteral("ttyUSB9"))));
@@ -466,21 +527,58 @@ private Q_SLOTS:
         QVERIFY(locked.open(QIODevice::WriteOnly));
         const QString byIdName = byId.filePath(QStringLiteral("usb-Maker_Board_42-if00-port0"));
         QVERIFY(QFile::link(pty.SlavePath(), byIdName));
-        w->SerialDeviceDir = dev.path();
-        x.SerialByIdDir = byId.path();
-        x.AccessProbe = [](const QString& path) {
+        w->SetSerialDeviceFolder(dev.path());
+        extras.SerialByIdDir = byId.path();
+        extras.AccessProbe = [](const QString& path) {
             return path.endsWith(QStringLiteral("ttyUSB4")) ? EACCES : 0;
         };
-        const qsizetype linesBefore = w->Memo1->LineCount();
-        w->Button33Click(w->Button33);
-        QCOMPARE(w->ComboBox5->count(), 1);
-        QCOMPARE(w->ComboBox5->itemData(0, Qt::ToolTipRole).toString(), byIdName);
-        QCOMPARE(w->Memo1->LineCount(), linesBefore + 1);
+        const qsizetype linesBefore = w.Log()->LineCount();
+        w.Click(QStringLiteral("Button33"));
+        auto* ports = w.Get<QComboBox>(QStringLiteral("ComboBox5"));
+        QCOMPARE(ports->count(), 1);
+        QCOMPARE(ports->itemData(0, Qt::ToolTipRole).toString(), byIdName);
+        QCOMPARE(w.Log()->LineCount(), linesBefore + 1);
         QVERIFY(w.LastLogLine().startsWith(
             QStringLiteral("listele: açma izniniz olmayan seri portlar var (%1): erişim izni yok.")
                 .arg(dev.filePath(QStringLiteral("ttyUSB4")))));
-        w->Button33Click(w->Button33);
-        QCOMPARE(w->Memo1->LineCount(), linesBefore + 1);
+        w.Click(QStringLiteral("Button33"));
+        QCOMPARE(w.Log()->LineCount(), linesBefore + 1);
+    }
+
+    // What the tools still to come listen to: each send with its transport and row, the
+    // first reply after a timed send with its time (later replies are no response), and
+    // entries of their own in the log's menu after the log's.
+    void hostTellsSendsRepliesAndTakesMenuEntries() {
+        TFakePort port;
+        TWindowFixture w;
+        TExtensionHost& host = *w->findChild<TExtensionHost*>();
+        QSignalSpy sent(&host, &TExtensionHost::Sent);
+        QSignalSpy timed(&host, &TExtensionHost::ResponseTimed);
+        QVERIFY(port.Open(w));
+        w.Type(QStringLiteral("EditXData"), QStringLiteral("ping"));
+        w.Click(QStringLiteral("ButtonXGonder"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0][1].value<TTransport>(), TTransport::Serial);
+        QCOMPARE(sent[0][2].toString(), QStringLiteral("ButtonXGonder"));
+        QVERIFY(port.Receive(w, "pong"));
+        QVERIFY(port.Receive(w, "more"));
+        QCOMPARE(timed.size(), 1);
+        QVERIFY(timed[0][0].toLongLong() >= 0);
+        QCOMPARE(timed[0][1].value<TTransport>(), TTransport::Serial);
+        QCOMPARE(timed[0][2].toString(), QStringLiteral("ButtonXGonder"));
+        w.CloseSerialPort();
+
+        auto* entry = new QAction(QStringLiteral("Deneme"), &host);
+        host.AddLogMenuAction(entry);
+        w.ContextMenu(QStringLiteral("Memo1"));
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << a->text();
+        QVERIFY2(texts.first() == QStringLiteral("Kopyala") && texts.last() == entry->text(),
+                 qPrintable(texts.join(u'|')));
+        menu->close();
     }
 };
 

@@ -72,9 +72,19 @@ void TestHttpGet::readerFramings_data() {
                                 << int(S::Done) << QByteArray();
     QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << false << int(S::Broken)
                               << QByteArray();
-    QTest::newRow("chunk size that is no number")
-        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << false
-        << int(S::Broken) << QByteArray();
+    QTest::newRow("bare LF head, CR LF CR LF inside the body")
+        << QByteArray("HTTP/1.1 200 OK\nContent-Length: 12\n\nab\r\n\r\ncdefgh") << false
+        << int(S::Done) << QByteArray("ab\r\n\r\ncdefgh");
+    QTest::newRow("CR LF head, a blank bare-LF line inside the body")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nab\n\ncd") << false
+        << int(S::Done) << QByteArray("ab\n\ncd");
+    const QByteArray chunked("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    QTest::newRow("chunk size with blanks before its extension")
+        << chunked + "5 \t;x\r\nhello\r\n0\r\n\r\n"
+        << false << int(S::Done) << QByteArray("hello");
+    for (const char* size : {"zz", "0x5", "+5", "-0", " 5", "5x", "", "10000000000000000"})
+        QTest::addRow("chunk size \"%s\"", size) << chunked + size + "\r\nhello\r\n0\r\n\r\n"
+                                                 << false << int(S::Broken) << QByteArray();
 }
 
 void TestHttpGet::readerFramings() {

@@ -188,16 +188,19 @@ void Drag(TSplitterBar* bar, int delta) {
 }
 
 // The panels keep their minimum and every splitter lies inside the client area.
-void VerifyPanelsInReach(const TForm1& w) {
-    for (const TSplitterBar* bar : {w.Splitter1, w.Splitter2, w.Splitter3})
-        QVERIFY2(w.rect().contains(bar->geometry()), qPrintable(bar->objectName()));
-    QVERIFY(w.Panel1->height() >= MinPanel1Height);
-    QVERIFY(w.Panel3->height() >= MinRowAreaHeight);
-    QVERIFY(w.Panel2->height() >= MinPanel2Height);
-    QVERIFY(w.Panel3->width() >= MinPanel3Width);
-    QVERIFY(w.Panel4->width() >= MinPanel4Width);
-    QCOMPARE(w.Panel2->geometry().bottom(), w.height() - 1);
-    QCOMPARE(w.Panel4->geometry().right(), w.width() - 1);
+void VerifyPanelsInReach(const TWindowFixture& w) {
+    for (const char* splitter : {"Splitter1", "Splitter2", "Splitter3"}) {
+        const auto* bar = w.Get<TSplitterBar>(splitter);
+        QVERIFY2(w->rect().contains(bar->geometry()), splitter);
+    }
+    auto panel = [&](const char* name) { return w.Get<TPanel>(name); };
+    QVERIFY(panel("Panel1")->height() >= MinPanel1Height);
+    QVERIFY(panel("Panel3")->height() >= MinRowAreaHeight);
+    QVERIFY(panel("Panel2")->height() >= MinPanel2Height);
+    QVERIFY(panel("Panel3")->width() >= MinPanel3Width);
+    QVERIFY(panel("Panel4")->width() >= MinPanel4Width);
+    QCOMPARE(panel("Panel2")->geometry().bottom(), w->height() - 1);
+    QCOMPARE(panel("Panel4")->geometry().right(), w->width() - 1);
 }
 
 QByteArray DataIni(const QString& durum) {
@@ -255,28 +258,28 @@ private Q_SLOTS:
             rest << order[i]->objectName();
         QCOMPARE(rest, QStringList({"IdUDPServer1", "TimerX", "TimerY", "PopupMenu1", "simAta1",
                                     "IdTCPClient1"}));
-        QCOMPARE(w->simAta1->text(), QStringLiteral("İsim Ata"));
+        QCOMPARE(w.Get<QAction>("simAta1")->text(), QStringLiteral("İsim Ata"));
     }
 
     void startUpState() {
         TWindowFixture w;
         QCOMPARE(w->windowTitle(), QStringLiteral("Telyolu Test v3.4"));
-        QVERIFY(w->Button3->isEnabled());
-        QVERIFY(!w->Button4->isEnabled());
-        QVERIFY(!w->SerialPortOpen);
-        QVERIFY(!w->ethernetsoket);
+        QVERIFY(w.Enabled("Button3"));
+        QVERIFY(!w.Enabled("Button4"));
+        QVERIFY(!w->IsSerialPortOpen());
+        QVERIFY(!w->IsUdpChosen());
         QVERIFY(w->StartupMarker() != 0); // the data load ran at the first showing
-        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("9600"));
-        QCOMPARE(w->ComboBox5->currentIndex(), -1);
-        QCOMPARE(w->ComboBox5->count(), 20);
-        QCOMPARE(w->ComboBox5->itemText(19), QStringLiteral("Udp"));
+        QCOMPARE(w.Get<QComboBox>("ComboBox1")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(w.Get<QComboBox>("ComboBox5")->currentIndex(), -1);
+        QCOMPARE(w.Get<QComboBox>("ComboBox5")->count(), 20);
+        QCOMPARE(w.Get<QComboBox>("ComboBox5")->itemText(19), QStringLiteral("Udp"));
         QCOMPARE(w->font().pixelSize(), 11);
-        QCOMPARE(w->Button17->font().pixelSize(), 9);
-        QVERIFY(w->TimerX->isActive());
-        QVERIFY(w->TimerY->isActive());
+        QCOMPARE(w.Get("Button17")->font().pixelSize(), 9);
+        QVERIFY(w.Get<QTimer>("TimerX")->isActive());
+        QVERIFY(w.Get<QTimer>("TimerY")->isActive());
         // The spare send lines lie below the client area, out of sight.
-        QVERIFY(w->Edit5->y() >= w->height());
-        QVERIFY(w->Edit6->y() >= w->height());
+        QVERIFY(w.Get("Edit5")->y() >= w->height());
+        QVERIFY(w.Get("Edit6")->y() >= w->height());
     }
 
     void anchorsFollowTheWindow() {
@@ -284,14 +287,14 @@ private Q_SLOTS:
         w->resize(1000, 700);
         QTRY_COMPARE(w->width(), 1000);
         // The bottom panel keeps its height; right-anchored controls move, stretched ones widen.
-        QCOMPARE(w->Panel2->geometry(), QRect(0, 548, 1000, 152));
-        QCOMPARE(w->Button9->geometry(), QRect(922, 118, 68, 25));
-        QCOMPARE(w->Edit4->geometry(), QRect(1, 120, 760, 21));
-        QCOMPARE(w->Memo1->geometry(), QRect(6, 24, 986, 307));
-        QCOMPARE(w->Panel4->geometry(), QRect(424, 342, 576, 201));
-        QCOMPARE(w->ButtonYGonder->geometry(), QRect(524, 172, 44, 25));
+        QCOMPARE(w.Get<TPanel>("Panel2")->geometry(), QRect(0, 548, 1000, 152));
+        QCOMPARE(w.Get("Button9")->geometry(), QRect(922, 118, 68, 25));
+        QCOMPARE(w.Get("Edit4")->geometry(), QRect(1, 120, 760, 21));
+        QCOMPARE(w.Get("Memo1")->geometry(), QRect(6, 24, 986, 307));
+        QCOMPARE(w.Get<TPanel>("Panel4")->geometry(), QRect(424, 342, 576, 201));
+        QCOMPARE(w.Get("ButtonYGonder")->geometry(), QRect(524, 172, 44, 25));
         // The spare lines stay the same distance below the bottom edge.
-        QCOMPARE(w->Edit5->geometry(), QRect(8, 721, 725, 21));
+        QCOMPARE(w.Get("Edit5")->geometry(), QRect(8, 721, 725, 21));
     }
 
     // ---- captions, minimum size, splitters ----
@@ -325,8 +328,9 @@ private Q_SLOTS:
         const std::set<QString> found = Overlaps(*w);
         for (const QString& pair : found)
             QVERIFY2(DesignedOverlaps.count(pair), qPrintable(pair));
-        VerifyPanelsInReach(*w);
-        QVERIFY(w->Panel3->height() >= MinRowAreaHeight); // the receive panel gave way
+        VerifyPanelsInReach(w);
+        QVERIFY(w.Get<TPanel>("Panel3")->height() >=
+                MinRowAreaHeight); // the receive panel gave way
         // The width is the least at which the control panel's anchors keep the CSum group
         // off the "Tcp Server " box.
         w->setMinimumSize(0, 0);
@@ -346,10 +350,10 @@ private Q_SLOTS:
         QFETCH(QString, splitter);
         QFETCH(int, delta);
         TWindowFixture w;
-        auto* bar = w->findChild<TSplitterBar*>(splitter);
+        auto* bar = w.Get<TSplitterBar>(splitter);
         const QRect start = bar->geometry();
         Drag(bar, delta);
-        VerifyPanelsInReach(*w);
+        VerifyPanelsInReach(w);
         QVERIFY(bar->geometry() != start);
         // The bar follows the pointer back from where it stopped, and can be grabbed again.
         Drag(bar, 0);
@@ -367,11 +371,11 @@ private Q_SLOTS:
             TWindowFixture::WriteFile(dir, "Data.ini",
                                       DataIni("panel1Width=100000\r\npanel1Height=100000\r\n"));
         });
-        VerifyPanelsInReach(*w);
-        QCOMPARE(w->Panel1->width(), w->width());
-        QCOMPARE(w->Panel3->height(), MinRowAreaHeight);
-        w->Panel1DblClick(w->Panel1);
-        VerifyPanelsInReach(*w);
+        VerifyPanelsInReach(w);
+        QCOMPARE(w.Get<TPanel>("Panel1")->width(), w->width());
+        QCOMPARE(w.Get<TPanel>("Panel3")->height(), MinRowAreaHeight);
+        w.DoubleClick("Panel1");
+        VerifyPanelsInReach(w);
     }
 
     // Sizes and places from Data.ini that no screen can show: the window comes up between its
@@ -408,7 +412,7 @@ private Q_SLOTS:
         QVERIFY(w->width() >= MinClientSize.width() && w->height() >= MinClientSize.height());
         QVERIFY(outer.width() <= screen.width() && outer.height() <= screen.height());
         QVERIFY(screen.contains(outer.topLeft()) || screen.intersects(outer));
-        VerifyPanelsInReach(*w);
+        VerifyPanelsInReach(w);
     }
 
     // The rule itself, with more than one screen: what is in reach stays as stored.
@@ -442,8 +446,8 @@ private Q_SLOTS:
     // The toolkit's edit fields cut at 32,767 characters unless told otherwise.
     void editFieldsHoldAnyLength() {
         TWindowFixture w;
-        w->ButtonEkle1Click(w->ButtonEkle1);
-        w->ButtonEkle1Click(w->ButtonEkle2);
+        w.Click("ButtonEkle1");
+        w.Click("ButtonEkle2");
         const QString megabyte(1 << 20, u'ş');
         int fields = 0;
         for (QObject* c : w->Components())
@@ -463,15 +467,15 @@ private Q_SLOTS:
         {
             TForm1 form(dir.path());
             form.show();
-            form.ButtonEkle1Click(form.ButtonEkle1);
-            form.Find<QLineEdit>(QStringLiteral("EditXData0"))->setText(row);
-            form.EditYData->setText(row);
+            TWindowFixture::ClickOn(form.Find<QPushButton>("ButtonEkle1"));
+            TWindowFixture::TypeInto(form.Find<QLineEdit>("EditXData0"), row);
+            TWindowFixture::TypeInto(form.Find<QLineEdit>("EditYData"), row);
             form.close();
         }
         TForm1 form(dir.path());
         form.show();
-        QCOMPARE(form.Find<QLineEdit>(QStringLiteral("EditXData0"))->text(), row);
-        QCOMPARE(form.EditYData->text(), row);
+        QCOMPARE(form.Find<QLineEdit>("EditXData0")->text(), row);
+        QCOMPARE(form.Find<QLineEdit>("EditYData")->text(), row);
     }
 
     void cevirConvertsLongTextsWhole() {
@@ -479,11 +483,11 @@ private Q_SLOTS:
         QString text;
         for (int i = 0; i < 11000; ++i)
             text += QChar(u'a' + i % 26);
-        w->EditCevirilecekData->setText(text);
-        w->ButtonCevir->click();
-        QCOMPARE(w->EditCevrilenData->text(), TextToHexText(text));
-        QCOMPARE(w->Edit4->text(), TextToHexText(text));
-        QCOMPARE(HexTextToText(w->Edit4->text()), text);
+        w.Type("EditCevirilecekData", text);
+        w.Click("ButtonCevir");
+        QCOMPARE(w.Text("EditCevrilenData"), TextToHexText(text));
+        QCOMPARE(w.Text("Edit4"), TextToHexText(text));
+        QCOMPARE(HexTextToText(w.Text("Edit4")), text);
     }
 
     // ---- keyboard ----
@@ -492,7 +496,7 @@ private Q_SLOTS:
         TWindowFixture w;
         QApplication::setActiveWindow(w.Form.get());
         QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->CheckBoxSureGoster));
+        QCOMPARE(QApplication::focusWidget(), w.Get("CheckBoxSureGoster"));
         const QStringList expected = {
             // Panel1
             "CheckBoxSureGoster", "CheckBoxYeniSatiraEkle", "Memo1",
@@ -521,8 +525,8 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), visited.back());
         // A row added on a panel joins where it stands; a hidden column drops out.
-        w->ButtonEkle1Click(w->ButtonEkle1);
-        w->CheckBoxTimerGoster->setChecked(false);
+        w.Click("ButtonEkle1");
+        w.SetChecked("CheckBoxTimerGoster", false);
         const QStringList now = Names(TabOrder(w.Form.get()));
         const qsizetype row = now.indexOf("EditXData0");
         QVERIFY(row > now.indexOf("ButtonEkle1") && row < now.indexOf("EditXData"));
@@ -535,14 +539,15 @@ private Q_SLOTS:
         TWindowFixture w;
         QApplication::setActiveWindow(w.Form.get());
         QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
-        for (QWidget* userFocus :
-             {static_cast<QWidget*>(w->EditXData), static_cast<QWidget*>(w->Button4)}) {
+        QWidget* portOpen = w.Get("Button3");
+        QWidget* portClose = w.Get("Button4");
+        for (QWidget* userFocus : {w.Get("EditXData"), portClose}) {
             TPtyPair pty;
-            QVERIFY(OpenPortOnPty(*w, pty));
+            QVERIFY(OpenPortOnPty(w, pty));
             userFocus->setFocus();
             pty.CloseMaster();
-            QTRY_VERIFY(!w->SerialPortOpen);
-            QCOMPARE(QApplication::focusWidget(), userFocus == w->Button4 ? w->Button3 : userFocus);
+            QTRY_VERIFY(!w->IsSerialPortOpen());
+            QCOMPARE(QApplication::focusWidget(), userFocus == portClose ? portOpen : userFocus);
         }
     }
 };

@@ -127,7 +127,7 @@ private Q_SLOTS:
     void openListShowsItsEntries() {
         TWindowFixture w;
         for (int entries : {1, 8}) {
-            QComboBox* list = entries == 1 ? w->ComboBox5 : w->ComboBox1;
+            auto* list = w.Get<QComboBox>(entries == 1 ? "ComboBox5" : "ComboBox1");
             if (entries == 1) {
                 list->clear();
                 list->addItem(QStringLiteral("/dev/ttyUSB0"));
@@ -159,7 +159,7 @@ private Q_SLOTS:
         TWindowFixture w;
         QApplication::setActiveWindow(w.Form.get());
         QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
-        QPushButton* button = w->Button9;
+        auto* button = w.Get<QPushButton>("Button9");
         if (state == u"hover")
             button->setAttribute(Qt::WA_UnderMouse);
         else if (state == u"focus")
@@ -173,14 +173,17 @@ private Q_SLOTS:
 
     void menuAndToolTipAreReadable() {
         TWindowFixture w;
-        w->PopupMenu1->popup(w->mapToGlobal(QPoint(100, 100)));
-        QTRY_VERIFY(w->PopupMenu1->isVisible());
+        // The row buttons' menu, as a right click on one brings it up.
+        auto* menu = w.Get<QMenu>("PopupMenu1");
+        auto* rename = w.Get<QAction>("simAta1");
+        w.ContextMenu("ButtonXGonder");
+        QTRY_VERIFY(menu->isVisible());
         for (bool selected : {false, true}) {
-            w->PopupMenu1->setActiveAction(selected ? w->simAta1 : nullptr);
-            const QRect item = w->PopupMenu1->actionGeometry(w->simAta1);
-            QVERIFY(RenderedContrast(Grab(w->PopupMenu1), item) >= MinTextContrast);
+            menu->setActiveAction(selected ? rename : nullptr);
+            const QRect item = menu->actionGeometry(rename);
+            QVERIFY(RenderedContrast(Grab(menu), item) >= MinTextContrast);
         }
-        w->PopupMenu1->hide();
+        menu->hide();
 
         QToolTip::showText(w->mapToGlobal(QPoint(50, 50)), QStringLiteral("Gönder"), w.Form.get());
         QWidget* tip = nullptr;
@@ -199,8 +202,8 @@ private Q_SLOTS:
         TWindowFixture w;
         const QColor fill = StyleColours().base;
         for (bool checked : {false, true}) {
-            QCheckBox* box = w->CheckBoxSureGoster;
-            box->setChecked(checked);
+            auto* box = w.Get<QCheckBox>("CheckBoxSureGoster");
+            w.SetChecked("CheckBoxSureGoster", checked);
             QStyleOptionButton option;
             option.initFrom(box);
             const QRect inside = box->style()
@@ -218,11 +221,9 @@ private Q_SLOTS:
         TWindowFixture w;
         QApplication::setActiveWindow(w.Form.get());
         QVERIFY(QTest::qWaitForWindowActive(w.Form.get()));
-        for (QWidget* control :
-             {static_cast<QWidget*>(w->Button9), static_cast<QWidget*>(w->CheckBoxTcpClient),
-              static_cast<QWidget*>(w->EditIP), static_cast<QWidget*>(w->ComboBox1),
-              static_cast<QWidget*>(w->Memo1)}) {
-            w->Button10->setFocus();
+        for (const char* name : {"Button9", "CheckBoxTcpClient", "EditIP", "ComboBox1", "Memo1"}) {
+            QWidget* control = w.Get(name);
+            w.Get("Button10")->setFocus();
             const QImage before = Grab(control);
             control->setFocus();
             QVERIFY(control->hasFocus());
@@ -240,13 +241,14 @@ private Q_SLOTS:
     // The fault: "listele" at 9 pixels ran its letters together.
     void smallCaptionsPartTheirLetters() {
         TWindowFixture w;
-        for (QPushButton* button : {w->Button33, w->Button17, w->ButtonXCRLF}) {
+        for (const char* name : {"Button33", "Button17", "ButtonXCRLF"}) {
+            auto* button = w.Get<QPushButton>(name);
             QCOMPARE(button->font().pixelSize(), 9);
             const QString caption = button->text();
             QVERIFY(button->fontMetrics().horizontalAdvance(caption) <= button->width() - 4);
         }
         // Seven letters, six gaps between them.
-        QVERIFY(BlankColumns(QStringLiteral("listele"), w->Button33->font()) >= 6);
+        QVERIFY(BlankColumns(QStringLiteral("listele"), w.Get("Button33")->font()) >= 6);
     }
 
     // The window manager cut the titles of the boxes ("isim at…u Test": the platform added

@@ -1,7 +1,7 @@
 // "Port Ac" / "Port Kapat" on a pty found by "listele", the open failures, a port that goes
 // away under the window, "Temizle" and the panel layout actions.
 
-#include "serial/ComPort.h"
+#include "tests/support/FakePort.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/WindowFixture.h"
 #include "window/Controls.h"
@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <termios.h>
 
 namespace {
 
@@ -23,17 +24,43 @@ struct TDeviceFolder {
         Path = Dir.filePath(QStringLiteral("ttyUSB9"));
         QFile::link(Pty.SlavePath(), Path);
     }
+    // The rate the program set on the line.
+    speed_t Speed() const {
+        termios tio{};
+        return tcgetattr(Pty.MasterFd(), &tio) == 0 ? cfgetospeed(&tio) : B0;
+    }
 };
 
-void OpenThroughWindow(TWindowFixture& w, TDeviceFolder& dev) {
-    w->SerialDeviceDir = dev.Dir.path();
-    w->Button33Click(w->Button33);
-    QCOMPARE(w->ComboBox5->count(), 1);
-    QCOMPARE(w->ComboBox5->currentIndex(), -1);
-    w->ComboBox5->setCurrentIndex(0);
-    w->ComboBox1->setCurrentText(QStringLiteral("115200"));
-    w->Button3Click(w->Button3);
+// "listele" on the device folder: the adapter is listed (it is free), nothing chosen yet.
+void ListPorts(const TWindowFixture& w, const TDeviceFolder& dev) {
+    w->SetSerialDeviceFolder(dev.Dir.path());
+    w.Click(QStringLiteral("Button33"));
+    auto* ports = w.Get<QComboBox>(QStringLiteral("ComboBox5"));
+    QCOMPARE(ports->count(), 1);
+    QCOMPARE(ports->itemText(0), dev.Path);
+    QCOMPARE(ports->currentIndex(), -1);
 }
+
+void OpenThroughWindow(const TWindowFixture& w, const TDeviceFolder& dev) {
+    ListPorts(w, dev);
+    w.Choose(QStringLiteral("ComboBox5"), dev.Path);
+    w.Choose(QStringLiteral("ComboBox1"), QStringLiteral("115200"));
+    w.Click(QStringLiteral("Button3"));
+}
+
+void ExpectPortButtons(const TWindowFixture& w, bool open) {
+    QCOMPARE(w.Enabled(QStringLiteral("Button3")), !open);
+    QCOMPARE(w.Enabled(QStringLiteral("Button4")), open);
+}
+
+// A line of the window's own in the log: the fixed line's send with nothing open asks for a
+// port.
+void SendFixedLine(const TWindowFixture& w, const QString& text) {
+    w.Type(QStringLiteral("Edit4"), text);
+    w.Click(QStringLiteral("Button9"));
+}
+
+const QString AskForAPort = QStringLiteral("Portu, tcp, usb  ya da udp'yi Aç");
 
 } // namespace
 
@@ -44,26 +71,27 @@ private Q_SLOTS:
         TWindowFixture w;
         TDeviceFolder dev;
         OpenThroughWindow(w, dev);
-        QVERIFY(w->SerialPortOpen);
-        QVERIFY(!w->Button3->isEnabled());
-        QVERIFY(w->Button4->isEnabled());
-        QCOMPARE(w->ComPort1->Port(), dev.Path);
-        QCOMPARE(w->ComPort1->Baud(), 115200u);
+        QVERIFY(w->IsSerialPortOpen());
+        ExpectPortButtons(w, true);
+        QCOMPARE(dev.Speed(), speed_t(B115200));
 
         dev.Pty.Write(QByteArray("\x41\xFD\x0D", 3));
         QTRY_COMPARE(w.LastLogLine(), QStringLiteral("41 FD 0D "));
 
-        TComPort* before = w->ComPort1;
-        w->Button4Click(w->Button4);
-        QVERIFY(!w->SerialPortOpen);
-        QVERIFY(w->Button3->isEnabled());
-        QVERIFY(!w->Button4->isEnabled());
-        QVERIFY(w->ComPort1 != before);
-        QVERIFY(!w->ComPort1->IsOpen());
+        w.CloseSerialPort();
+        QVERIFY(!w->IsSerialPortOpen());
+        ExpectPortButtons(w, false);
+        // Closed and its lock given back: "listele" finds the adapter free again, and a fresh
+        // "Port Ac" on it works.
+        ListPorts(w, dev);
+        QVERIFY(w.OpenSerialPort(dev.Path));
+        dev.Pty.Write("\x42");
+        QTRY_COMPARE(w.LastLogLine(), QStringLiteral("41 FD 0D 42 "));
+        w.CloseSerialPort();
+
         // Closed: the fixed line asks for a port to be opened.
-        w->Edit4->setText(QStringLiteral("AT"));
-        w->Button9Click(w->Button9);
-        QCOMPARE(w.LastLogLine(), QStringLiteral("Portu, tcp, usb  ya da udp'yi Aç"));
+        SendFixedLine(w, QStringLiteral("AT"));
+        QCOMPARE(w.LastLogLine(), AskForAPort);
         QVERIFY(w.Dialogs.Messages.isEmpty());
     }
 
@@ -75,81 +103,80 @@ private Q_SLOTS:
     void openFailuresChangeNothing() {
         QFETCH(QString, port);
         TWindowFixture w;
-        w->ComboBox5->addItem(port);
-        w->ComboBox5->setCurrentIndex(w->ComboBox5->count() - 1);
-        w->Button3Click(w->Button3);
+        QVERIFY(!w.OpenSerialPort(port));
         QCOMPARE(w.Dialogs.Messages, QStringList{QStringLiteral("Hata!, port açılamadı")});
-        QVERIFY(!w->SerialPortOpen);
-        QVERIFY(w->Button3->isEnabled());
-        QVERIFY(!w->Button4->isEnabled());
+        ExpectPortButtons(w, false);
     }
 
     void noSelectionEndsInTheErrorBox() {
         TWindowFixture w; // first run: no port selected
-        Guarded([&] { w->Button3Click(w->Button3); });
+        w.Click(QStringLiteral("Button3"));
         QCOMPARE(w.Dialogs.Errors.size(), 1);
         QVERIFY(w.Dialogs.Errors[0].contains(QStringLiteral("index")));
-        QVERIFY(!w->SerialPortOpen);
+        QVERIFY(!w->IsSerialPortOpen());
     }
 
+    // The fake line, unlike a pty, tells whether the program still holds the device.
     void portThatGoesAwayClosesCleanly() {
+        TFakePort fake;
         TWindowFixture w;
-        TDeviceFolder dev;
-        OpenThroughWindow(w, dev);
-        QVERIFY(w->SerialPortOpen);
-        dev.Pty.CloseMaster(); // the adapter is unplugged
-        QTRY_VERIFY(!w->SerialPortOpen);
-        QVERIFY(w->Button3->isEnabled());
-        QVERIFY(!w->Button4->isEnabled());
+        QVERIFY(fake.Open(w));
+        fake.Line->Unplug();
+        QTRY_VERIFY(!w->IsSerialPortOpen());
+        ExpectPortButtons(w, false);
         QVERIFY(w.LastLogLine().startsWith(QStringLiteral("Port kapandı")));
-        QVERIFY(!w->ComPort1->IsOpen());
-        w->Button4Click(w->Button4); // the user may still press it: nothing breaks
+        QVERIFY(!fake.Line->IsOpen());
+        w.CloseSerialPort(); // the user may still reach for it: nothing breaks
         QVERIFY(w.Dialogs.Messages.isEmpty());
     }
 
+    // "Port Kapat" with nothing open is out of use; a click on it changes nothing.
     void closingWhatIsNotOpen() {
         TWindowFixture w;
-        TComPort* before = w->ComPort1;
-        w->Button4Click(w->Button4);
+        w.CloseSerialPort();
         QVERIFY(w.Dialogs.Messages.isEmpty());
-        QVERIFY(w->Button3->isEnabled());
-        QVERIFY(!w->Button4->isEnabled());
-        QVERIFY(w->ComPort1 != before);
+        QVERIFY(w.Dialogs.Errors.isEmpty());
+        ExpectPortButtons(w, false);
     }
 
     void clearEmptiesTheLog() {
         TWindowFixture w;
-        w->Memo1->AddLine(QStringLiteral("x"));
-        w->Button6Click(w->Button6);
-        QCOMPARE(w->Memo1->LineCount(), 0);
+        SendFixedLine(w, QStringLiteral("x"));
+        QVERIFY(w.Log()->LineCount() > 0);
+        w.Click(QStringLiteral("Button6"));
+        QCOMPARE(w.Log()->LineCount(), 0);
     }
 
     void panelsCollapseAndRestore() {
         TWindowFixture w;
-        const int panel2 = w->Panel2->height();
-        w->BitBtn1Click(w->BitBtn1);
-        QCOMPARE(w->Panel2->height(), 35);
-        QCOMPARE(w->BitBtn1->text(), QStringLiteral("+"));
-        w->BitBtn1Click(w->BitBtn1);
-        QCOMPARE(w->Panel2->height(), panel2);
-        QCOMPARE(w->BitBtn1->text(), QStringLiteral("-"));
+        auto* panel1 = w.Get<TPanel>(QStringLiteral("Panel1"));
+        auto* panel2 = w.Get<TPanel>(QStringLiteral("Panel2"));
+        auto* panel3 = w.Get<TPanel>(QStringLiteral("Panel3"));
+        auto* bitBtn1 = w.Get<QPushButton>(QStringLiteral("BitBtn1"));
+        const int panel2Height = panel2->height();
+        w.Click(bitBtn1);
+        QCOMPARE(panel2->height(), 35);
+        QCOMPARE(bitBtn1->text(), QStringLiteral("+"));
+        w.Click(bitBtn1);
+        QCOMPARE(panel2->height(), panel2Height);
+        QCOMPARE(bitBtn1->text(), QStringLiteral("-"));
 
-        w->BitBtn2Click(w->BitBtn2);
-        QCOMPARE(w->Panel3->width(), 35);
-        w->BitBtn2Click(w->BitBtn2);
-        QCOMPARE(w->Panel3->width(), 419);
+        w.Click(QStringLiteral("BitBtn2"));
+        QCOMPARE(panel3->width(), 35);
+        w.Click(QStringLiteral("BitBtn2"));
+        QCOMPARE(panel3->width(), 419);
 
         const int border = w->frameGeometry().width() - w->width();
         w->resize(1000 - border, 600);
         QTRY_COMPARE(w->frameGeometry().width(), 1000);
-        w->BitBtn3Click(w->BitBtn3);
-        QCOMPARE(w->Panel3->width(), 955);
-        w->BitBtn3Click(w->BitBtn3);
-        QCOMPARE(w->Panel3->width(), 419);
+        w.Click(QStringLiteral("BitBtn3"));
+        QCOMPARE(panel3->width(), 955);
+        w.Click(QStringLiteral("BitBtn3"));
+        QCOMPARE(panel3->width(), 419);
 
-        w->Panel2DblClick(w->Panel2);
-        QCOMPARE(w->Panel1->height(), 100);
-        QCOMPARE(w->Splitter1->y(), 100);
+        w.DoubleClick(QStringLiteral("Panel2"));
+        QCOMPARE(panel1->height(), 100);
+        QCOMPARE(w.Get<TSplitterBar>(QStringLiteral("Splitter1"))->y(), 100);
     }
 
     void panel1RestoresFromDataIni() {
@@ -157,10 +184,11 @@ private Q_SLOTS:
             TWindowFixture::WriteFile(dir, QStringLiteral("Data.ini"),
                                       "[Durum]\r\npanel1Width=824\r\npanel1Height=200\r\n");
         });
-        w->Panel2DblClick(w->Panel2);
-        QCOMPARE(w->Panel1->height(), 100);
-        w->Panel1DblClick(w->Panel1);
-        QCOMPARE(w->Panel1->height(), 200);
+        auto* panel1 = w.Get<TPanel>(QStringLiteral("Panel1"));
+        w.DoubleClick(QStringLiteral("Panel2"));
+        QCOMPARE(panel1->height(), 100);
+        w.DoubleClick(QStringLiteral("Panel1"));
+        QCOMPARE(panel1->height(), 200);
     }
 };
 

@@ -3,14 +3,13 @@
 // and everything accepted reaches the peer whole and in order once it reads.
 
 #include "hid/fake/FakeHid.h"
-#include "serial/ComPort.h"
+#include "tests/support/LocalPorts.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowPort.h"
+#include "window/HexText.h"
+#include "window/RowSend.h"
 
-#include <QCheckBox>
 #include <QDeadlineTimer>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -32,6 +31,13 @@ QString RowText(int sequence) {
            QString(kFillerSize, u'a');
 }
 
+// A window that shows each send it accepts in the log ("Giden"), so that a test sees which
+// of the timer's ticks went out.
+void ShowSentData(const QString& dir) {
+    TWindowFixture::WriteFile(dir, QStringLiteral("Settings.ini"),
+                              "[Ekler]\r\nGonderileniGoster=1\r\n");
+}
+
 // One transport with a peer that reads nothing until told to.
 struct TSink {
     virtual ~TSink() = default;
@@ -39,13 +45,16 @@ struct TSink {
     virtual qint64 Bound() const = 0;
     // Everything that reached the peer, once it reads, up to count bytes.
     virtual QByteArray ReadAll(qsizetype count) = 0;
+    // The peer sends something back (what ends the timing of a send).
+    virtual void Answer(const QByteArray& bytes) = 0;
 };
 
 struct TSerialSink : TSink {
-    TSerialSink(TWindowFixture& w) : W(w) { Opened = OpenPortOnPty(*w, Pty); }
-    qint64 Queued() const override { return W->ComPort1->OutputQueued(); }
-    qint64 Bound() const override { return W->ComPort1->OutputBound(); }
+    TSerialSink(TWindowFixture& w) : W(w) { Opened = OpenPortOnPty(w, Pty); }
+    qint64 Queued() const override { return W->OutputQueues().Serial; }
+    qint64 Bound() const override { return W->OutputQueues().SerialBound; }
     QByteArray ReadAll(qsizetype count) override { return ReadServingEvents(Pty, count, kWaitMs); }
+    void Answer(const QByteArray& bytes) override { Pty.Write(bytes); }
     TWindowFixture& W;
     TPtyPair Pty;
     bool Opened = false;
@@ -72,17 +81,18 @@ QByteArray ReadFrom(QTcpSocket& socket, qsizetype count) {
 struct TClientSink : TSink {
     TClientSink(TWindowFixture& w) : W(w) {
         Server.listen(QHostAddress::LocalHost);
-        w->EditIP->setText(QStringLiteral("127.0.0.1"));
-        w->Editport->setText(QString::number(Server.serverPort()));
-        w->CheckBoxTcpClient->setChecked(true);
+        w.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1"));
+        w.Type(QStringLiteral("Editport"), QString::number(Server.serverPort()));
+        w.SetChecked(QStringLiteral("CheckBoxTcpClient"), true);
         if (Server.waitForNewConnection(kWaitMs))
             Peer = Server.nextPendingConnection();
         if (Peer)
             HoldBack(*Peer);
     }
-    qint64 Queued() const override { return W->ClientSocket1->bytesToWrite(); }
+    qint64 Queued() const override { return W->OutputQueues().Client; }
     qint64 Bound() const override { return SocketOutputBound; }
     QByteArray ReadAll(qsizetype count) override { return ReadFrom(*Peer, count); }
+    void Answer(const QByteArray& bytes) override { Peer->write(bytes); }
     TWindowFixture& W;
     QTcpServer Server;
     QTcpSocket* Peer = nullptr;
@@ -92,24 +102,30 @@ struct TClientSink : TSink {
 // row timers run; an open serial port does, and gets nothing while a row transport is on.
 struct TServerSink : TSink {
     TServerSink(TWindowFixture& w) : W(w) {
-        OpenPortOnPty(*w, Pty);
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        w->Editport->setText(QString::number(port));
-        w->CheckBoxTcpServer->setChecked(true);
+        OpenPortOnPty(w, Pty);
+        const quint16 port = UnusedTcpPort();
+        w.Type(QStringLiteral("Editport"), QString::number(port));
+        w.SetChecked(QStringLiteral("CheckBoxTcpServer"), true);
         Peer.connectToHost(QHostAddress::LocalHost, port);
         if (Peer.waitForConnected(kWaitMs))
             HoldBack(Peer);
     }
-    qint64 Queued() const override { return W->Tempsocket ? W->Tempsocket->bytesToWrite() : 0; }
+    qint64 Queued() const override { return W->OutputQueues().ServerPeer; }
     qint64 Bound() const override { return SocketOutputBound; }
     QByteArray ReadAll(qsizetype count) override { return ReadFrom(Peer, count); }
+    void Answer(const QByteArray& bytes) override { Peer.write(bytes); }
     TWindowFixture& W;
     TPtyPair Pty;
     QTcpSocket Peer;
 };
+
+// Lets the peer answer, so that the window no longer times a send; a later send that is
+// refused must not start the timing again.
+bool EndTiming(TWindowFixture& w, TSink& sink) {
+    w.SetChecked(QStringLiteral("CheckBoxSureGoster"), true);
+    sink.Answer("x");
+    return QTest::qWaitFor([&] { return !w->IsTimingResponse(); }, kWaitMs);
+}
 
 } // namespace
 
@@ -126,7 +142,7 @@ private Q_SLOTS:
     }
     void timedRowsStopAtTheBound() {
         QFETCH(QString, transport);
-        TWindowFixture w;
+        TWindowFixture w(ShowSentData);
         std::unique_ptr<TSink> sink;
         if (transport == u"serial") {
             auto serial = std::make_unique<TSerialSink>(w);
@@ -140,47 +156,71 @@ private Q_SLOTS:
             sink = std::move(client);
         } else {
             auto server = std::make_unique<TServerSink>(w);
-            QVERIFY(w->SerialPortOpen);
-            QTRY_VERIFY_WITH_TIMEOUT(w->Tempsocket, kWaitMs);
+            QVERIFY(w->IsSerialPortOpen());
+            QTRY_VERIFY_WITH_TIMEOUT(w.LastLogLine().startsWith(QStringLiteral("Bağlandı:")),
+                                     kWaitMs);
             sink = std::move(server);
         }
 
-        // Each accepted tick gets the next number, so that what arrives shows any loss or
-        // change of order.
+        // Each accepted tick (its send shown in the log) gets the next number, so that what
+        // arrives shows any loss or change of order.
         int ticks = 0, accepted = 0;
         qint64 mostQueued = 0;
-        connect(w->TimerX, &QTimer::timeout, this, [&] {
+        qsizetype logLines = w.Log()->LineCount();
+        auto* dataField = w.Get<QLineEdit>(QStringLiteral("EditXData"));
+        connect(w.Get<QTimer>(QStringLiteral("TimerX")), &QTimer::timeout, this, [&] {
             ++ticks;
             mostQueued = qMax(mostQueued, sink->Queued());
-            if (w->sureyaz) {
-                w->sureyaz = false;
-                w->EditXData->setText(RowText(++accepted));
+            if (w.Log()->LineCount() != logLines) {
+                TWindowFixture::TypeInto(dataField, RowText(++accepted));
+                logLines = w.Log()->LineCount();
             }
         });
-        w->EditXData->setText(RowText(0));
-        w->EditXTimer->setText(QStringLiteral("1"));
-        w->CheckBoxXTimer->setChecked(true);
+        w.Type(QStringLiteral("EditXData"), RowText(0));
+        w.Type(QStringLiteral("EditXTimer"), QStringLiteral("1"));
+        w.SetChecked(QStringLiteral("CheckBoxXTimer"), true);
         QTRY_VERIFY_WITH_TIMEOUT(ticks - accepted >= 20, kWaitMs);
-        w->CheckBoxXTimer->setChecked(false);
+        w.SetChecked(QStringLiteral("CheckBoxXTimer"), false);
 
         const qint64 queued = sink->Queued();
         QVERIFY2(mostQueued <= sink->Bound(), qPrintable(QString::number(mostQueued)));
         QVERIFY2(queued > sink->Bound() - kMessageSize, qPrintable(QString::number(queued)));
 
-        // The user's own send is refused with a word, and changes nothing else.
-        const QStringList before = w.LogLines();
-        QTest::mouseClick(w->ButtonXGonder, Qt::LeftButton);
-        QCOMPARE(w.LogLines(), before + QStringList{kQueueFull});
-        QVERIFY(!w->sureyaz);
-        QCOMPARE(sink->Queued(), queued);
-
-        const QByteArray got = sink->ReadAll(accepted * kMessageSize);
-        QCOMPARE(got.size(), accepted * kMessageSize);
-        for (int i = 0; i < accepted; ++i) {
-            const QByteArray message = got.mid(i * kMessageSize, kMessageSize);
-            QCOMPARE(message.left(kSequenceDigits).toInt(), i);
-            QVERIFY(message.endsWith("a\r\n"));
+        // The user's own send is refused with a word, and changes nothing else. Waiting for
+        // the answer ran the event loop, which may have handed more of the queue to the
+        // kernel; clicks then go out until the queue is full again.
+        QVERIFY(EndTiming(w, *sink));
+        bool refused = false;
+        for (int click = 0; click < 1000 && !refused; ++click) {
+            const QStringList before = w.LogLines();
+            const qint64 held = sink->Queued();
+            const bool timing = w->IsTimingResponse();
+            w.Click(QStringLiteral("ButtonXGonder"));
+            refused = w.LogLines() == before + QStringList{kQueueFull};
+            if (refused) {
+                QCOMPARE(w->IsTimingResponse(), timing);
+                QCOMPARE(sink->Queued(), held);
+            } else {
+                TWindowFixture::TypeInto(dataField, RowText(++accepted));
+            }
         }
+        QVERIFY(refused);
+
+        // What arrives is what the log shows as sent: whole, in order, numbers rising.
+        QByteArray shown;
+        int messages = 0, lastNumber = -1;
+        for (const QString& line : w.LogLines())
+            if (line.startsWith(QStringLiteral("> "))) {
+                const QByteArray message = HexTextToBytes(QStringView(line).mid(2));
+                const int number = message.left(kSequenceDigits).toInt();
+                QVERIFY(number > lastNumber);
+                QVERIFY(message.endsWith("a\r\n"));
+                lastNumber = number;
+                shown += message;
+                ++messages;
+            }
+        QVERIFY(messages > 1);
+        QCOMPARE(sink->ReadAll(shown.size()), shown);
         QCOMPARE(sink->Queued(), 0);
     }
 
@@ -191,13 +231,15 @@ private Q_SLOTS:
         TSerialSink sink(w);
         QVERIFY(sink.Opened);
         const qsizetype size = sink.Bound() + sink.Bound() / 2;
-        w->SendToOpenPort(QString(size, u'b'), false);
-        QVERIFY(w->sureyaz);
+        w.Type(QStringLiteral("Edit4"), QString(size, u'b'));
+        w.Click(QStringLiteral("Button9"));
+        QVERIFY(w->IsTimingResponse());
         QVERIFY(sink.Queued() > sink.Bound());
-        w->sureyaz = false;
-        w->SendToOpenPort(QStringLiteral("c"), false);
+        QVERIFY(EndTiming(w, sink));
+        w.Type(QStringLiteral("Edit4"), QStringLiteral("c"));
+        w.Click(QStringLiteral("Button9"));
         QCOMPARE(w.LastLogLine(), kQueueFull);
-        QVERIFY(!w->sureyaz);
+        QVERIFY(!w->IsTimingResponse());
         QCOMPARE(sink.ReadAll(size + 2).size(), size + 2);
     }
 };

@@ -4,10 +4,10 @@
 
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowPort.h"
-#include "window/Controls.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -25,21 +25,62 @@ struct TRow {
     QTimer* Timer;
 };
 
-TRow RowOf(const TForm1& form, const QString& side, const QString& index) {
+TRow RowOf(const TWindowFixture& w, const QString& side, const QString& index) {
     auto name = [&](const char* base) { return QString::fromLatin1(base).arg(side) + index; };
-    return {form.Find<QLineEdit>(name("Edit%1Data")),
-            form.Find<QCheckBox>(name("CheckBox%1Timer")),
-            form.Find<QLineEdit>(name("Edit%1Timer")),
-            form.Find<QCheckBox>(name("CheckBox%1Hex")),
-            form.Find<QPushButton>(name("Button%1CRLF")),
-            form.Find<QPushButton>(name("Button%1CSUM")),
-            form.Find<QPushButton>(name("Button%1Gonder")),
-            form.Find<QTimer>(name("Timer%1"))};
+    return {
+        w->Find<QLineEdit>(name("Edit%1Data")),       w->Find<QCheckBox>(name("CheckBox%1Timer")),
+        w->Find<QLineEdit>(name("Edit%1Timer")),      w->Find<QCheckBox>(name("CheckBox%1Hex")),
+        w->Find<QPushButton>(name("Button%1CRLF")),   w->Find<QPushButton>(name("Button%1CSUM")),
+        w->Find<QPushButton>(name("Button%1Gonder")), w->Find<QTimer>(name("Timer%1"))};
 }
 
-void AddRows(TForm1& form, QPushButton* ekle, int count) {
+void AddRows(const TWindowFixture& w, const QString& ekle, int count) {
     for (int i = 0; i < count; ++i)
-        form.ButtonEkle1Click(ekle);
+        w.Click(ekle);
+}
+
+// Ticks or unticks a box by clicking it when its state differs.
+void Tick(QCheckBox* box, bool on) {
+    if (box->isChecked() != on)
+        TWindowFixture::ClickOn(box);
+}
+
+// Drags a splitter bar with the mouse, by that many pixels along its axis.
+void Drag(QWidget* bar, QPoint by) {
+    const QPoint from = bar->rect().center();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(bar, from + by);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, from + by);
+}
+
+// Picks an entry of a context menu that is up, with the mouse.
+bool ChooseFromMenu(QMenu* menu, const QString& entry) {
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return false;
+    for (QAction* action : menu->actions())
+        if (action->text() == entry) {
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                              menu->actionGeometry(action).center());
+            return true;
+        }
+    return false;
+}
+
+// Data.ini with rows 0..lastX on Panel3 and 0..lastY on Panel4, each row's text its data
+// field's name, text mode, timers off.
+QByteArray DataIniWithRows(int lastX, int lastY) {
+    QByteArray ini = "[Component]\r\n";
+    auto row = [&](char side, const QByteArray& n) {
+        ini += "Edit" + QByteArray(1, side) + "Data" + n + "=Edit" + side + "Data" + n + "\r\n";
+        ini += "CheckBox" + QByteArray(1, side) + "Hex" + n + "=0\r\n";
+        ini += "CheckBox" + QByteArray(1, side) + "Timer" + n + "=0\r\n";
+    };
+    for (auto [side, last] : {std::pair{'X', lastX}, std::pair{'Y', lastY}}) {
+        row(side, QByteArray());
+        for (int i = 0; i <= last; ++i)
+            row(side, QByteArray::number(i));
+    }
+    return ini;
 }
 
 } // namespace
@@ -49,13 +90,14 @@ class TestSendRows : public QObject {
 private Q_SLOTS:
     void rowsGetNamesPlacesAndStates() {
         TWindowFixture w;
-        AddRows(*w, w->ButtonEkle1, 2);
-        AddRows(*w, w->ButtonEkle2, 1);
-        QCOMPARE(w->X, 2);
-        QCOMPARE(w->Y, 1);
+        AddRows(w, QStringLiteral("ButtonEkle1"), 2);
+        AddRows(w, QStringLiteral("ButtonEkle2"), 1);
+        // Two rows on Panel3, one on Panel4.
+        QVERIFY(w->FindComponent(QStringLiteral("EditXData1")));
+        QVERIFY(!w->FindComponent(QStringLiteral("EditXData2")));
         QVERIFY(!w->FindComponent(QStringLiteral("EditYData1")));
         for (auto [side, index] : {std::pair{"X", "0"}, {"X", "1"}, {"Y", "0"}}) {
-            const TRow r = RowOf(*w, QString::fromLatin1(side), QString::fromLatin1(index));
+            const TRow r = RowOf(w, QString::fromLatin1(side), QString::fromLatin1(index));
             QVERIFY(r.Data && r.TimerBox && r.Interval && r.Hex && r.Crlf && r.Csum && r.Send &&
                     r.Timer);
             QVERIFY(r.Data->text().isEmpty());
@@ -76,8 +118,8 @@ private Q_SLOTS:
         }
 
         // The first row on Panel3, from the designed template row.
-        const TRow x0 = RowOf(*w, "X", "0");
-        QCOMPARE(x0.Data->parentWidget(), w->Panel3);
+        const TRow x0 = RowOf(w, "X", "0");
+        QCOMPARE(x0.Data->parentWidget(), w.Get(QStringLiteral("Panel3")));
         QCOMPARE(x0.Data->geometry(), QRect(4, 50, 162, 21));
         QCOMPARE(x0.Interval->geometry(), QRect(218, 51, 33, 21));
         QCOMPARE(x0.TimerBox->geometry(), QRect(172, 55, 46, 17));
@@ -86,40 +128,48 @@ private Q_SLOTS:
         QCOMPARE(x0.Csum->geometry(), QRect(331, 47, 34, 25));
         QCOMPARE(x0.Send->geometry(), QRect(367, 47, 44, 25));
         // The second lies a row higher; Panel4 counts on its own.
-        QCOMPARE(RowOf(*w, "X", "1").Data->y(), 25);
-        const TRow y0 = RowOf(*w, "Y", "0");
-        QCOMPARE(y0.Data->parentWidget(), w->Panel4);
+        QCOMPARE(RowOf(w, "X", "1").Data->y(), 25);
+        const TRow y0 = RowOf(w, "Y", "0");
+        QCOMPARE(y0.Data->parentWidget(), w.Get(QStringLiteral("Panel4")));
         QCOMPARE(y0.Data->geometry(), QRect(4, 50, 143, 21));
         QCOMPARE(y0.Send->geometry(), QRect(348, 47, 44, 25));
     }
 
     void rowsTakeRoomFromTheReceivePanel() {
         TWindowFixture w;
-        const int panel1 = w->Panel1->height();
-        AddRows(*w, w->ButtonEkle1, 2);
-        QCOMPARE(w->Panel1->height(), panel1); // two rows fit below the header
-        AddRows(*w, w->ButtonEkle1, 1);
-        QCOMPARE(w->Panel1->height(), panel1 - 25);
+        QWidget* receivePanel = w.Get(QStringLiteral("Panel1"));
+        const int panel1 = receivePanel->height();
+        AddRows(w, QStringLiteral("ButtonEkle1"), 2);
+        QCOMPARE(receivePanel->height(), panel1); // two rows fit below the header
+        AddRows(w, QStringLiteral("ButtonEkle1"), 1);
+        QCOMPARE(receivePanel->height(), panel1 - 25);
         // The template row moved down with its panel; the new row sits three rows above it.
-        QCOMPARE(w->EditXData->y(), 73 + 25);
-        QCOMPARE(RowOf(*w, "X", "2").Data->y(), 73 + 25 - 75 + 2);
+        QCOMPARE(w.Get(QStringLiteral("EditXData"))->y(), 73 + 25);
+        QCOMPARE(RowOf(w, "X", "2").Data->y(), 73 + 25 - 75 + 2);
         // Rows keep taking room until the receive panel is 50 pixels high or lower.
-        AddRows(*w, w->ButtonEkle2, 20);
-        QVERIFY(w->Panel1->height() <= 50);
-        QVERIFY(w->Panel1->height() > 25);
-        const int floor = w->Panel1->height();
-        AddRows(*w, w->ButtonEkle2, 1);
-        QCOMPARE(w->Panel1->height(), floor);
+        AddRows(w, QStringLiteral("ButtonEkle2"), 20);
+        QVERIFY(receivePanel->height() <= 50);
+        QVERIFY(receivePanel->height() > 25);
+        const int floor = receivePanel->height();
+        AddRows(w, QStringLiteral("ButtonEkle2"), 1);
+        QCOMPARE(receivePanel->height(), floor);
         // The headers of both panels lie in front of rows that climbed into them, also of
         // rows that a taller or lower panel moves into them later.
+        auto headersOf = [&](const QStringList& names) {
+            QList<QWidget*> headers;
+            for (const QString& name : names)
+                headers << w.Get(name);
+            return headers;
+        };
+        const QList<std::pair<QWidget*, QList<QWidget*>>> panels = {
+            {w.Get(QStringLiteral("Panel3")),
+             headersOf({"BitBtn2", "CheckBoxTimerGoster", "CheckBoxHexGoster", "CheckBoxCRLFGoster",
+                        "CheckBoxCsumGoster"})},
+            {w.Get(QStringLiteral("Panel4")),
+             headersOf(
+                 {"BitBtn3", "CheckBoxTimerY", "CheckBoxHexY", "CheckBoxCrlfY", "CheckBoxCsumY"})}};
         auto headersInFront = [&] {
-            for (auto [panel, headers] :
-                 {std::pair{w->Panel3, QList<QWidget*>{w->BitBtn2, w->CheckBoxTimerGoster,
-                                                       w->CheckBoxHexGoster, w->CheckBoxCRLFGoster,
-                                                       w->CheckBoxCsumGoster}},
-                  std::pair{w->Panel4,
-                            QList<QWidget*>{w->BitBtn3, w->CheckBoxTimerY, w->CheckBoxHexY,
-                                            w->CheckBoxCrlfY, w->CheckBoxCsumY}}}) {
+            for (const auto& [panel, headers] : panels) {
                 const QObjectList& kids = panel->children();
                 for (QWidget* header : headers)
                     for (QObject* kid : kids) {
@@ -137,49 +187,51 @@ private Q_SLOTS:
         QVERIFY(headersInFront());
         w->resize(w->width(), w->height() - 120);
         QVERIFY(headersInFront());
-        w->Panel2DblClick(w->Panel2); // the receive panel to 100: rows move up
+        w.DoubleClick(QStringLiteral("Panel2")); // the receive panel to 100: rows move up
         QVERIFY(headersInFront());
     }
 
     void columnTogglesHideAndRefit() {
         TWindowFixture w;
-        AddRows(*w, w->ButtonEkle1, 1);
-        const TRow tpl = RowOf(*w, "X", "");
-        const TRow x0 = RowOf(*w, "X", "0");
+        AddRows(w, QStringLiteral("ButtonEkle1"), 1);
+        const TRow tpl = RowOf(w, "X", "");
+        const TRow x0 = RowOf(w, "X", "0");
         auto widths = [&] { return std::pair{tpl.Data->width(), x0.Data->width()}; };
 
-        w->CheckBoxTimerGoster->setChecked(false);
+        w.SetChecked(QStringLiteral("CheckBoxTimerGoster"), false);
         QVERIFY(!tpl.TimerBox->isVisible() && !tpl.Interval->isVisible());
         QVERIFY(!x0.TimerBox->isVisible() && !x0.Interval->isVisible());
-        QVERIFY(RowOf(*w, "Y", "").TimerBox->isVisible()); // the other panel keeps its column
-        QCOMPARE(widths(), std::pair(253 - 4, 253 - 4));   // to the Hex box's left
+        QVERIFY(RowOf(w, "Y", "").TimerBox->isVisible()); // the other panel keeps its column
+        QCOMPARE(widths(), std::pair(253 - 4, 253 - 4));  // to the Hex box's left
 
-        w->CheckBoxHexGoster->setChecked(false);
+        w.SetChecked(QStringLiteral("CheckBoxHexGoster"), false);
         QVERIFY(!x0.Hex->isVisible());
         QCOMPARE(widths(), std::pair(292 - 4, 292 - 4));
-        w->CheckBoxCRLFGoster->setChecked(false);
+        w.SetChecked(QStringLiteral("CheckBoxCRLFGoster"), false);
         QVERIFY(!x0.Crlf->isVisible());
-        w->CheckBoxCsumGoster->setChecked(false);
+        w.SetChecked(QStringLiteral("CheckBoxCsumGoster"), false);
         QVERIFY(!x0.Csum->isVisible());
         QVERIFY(x0.Send->isVisible() && x0.Data->isVisible());
         QCOMPARE(widths(), std::pair(367 - 4, 367 - 4)); // to the send button's left
 
         // A row made while a column is off has it hidden; turning it on shows it everywhere.
-        AddRows(*w, w->ButtonEkle1, 1);
-        const TRow x1 = RowOf(*w, "X", "1");
+        AddRows(w, QStringLiteral("ButtonEkle1"), 1);
+        const TRow x1 = RowOf(w, "X", "1");
         QVERIFY(!x1.Hex->isVisible());
         QCOMPARE(x1.Data->width(), 367 - 4);
-        w->CheckBoxHexGoster->setChecked(true);
+        w.SetChecked(QStringLiteral("CheckBoxHexGoster"), true);
         QVERIFY(tpl.Hex->isVisible() && x0.Hex->isVisible() && x1.Hex->isVisible());
         QCOMPARE(x1.Data->width(), 253 - 4);
-        w->CheckBoxTimerGoster->setChecked(true);
+        w.SetChecked(QStringLiteral("CheckBoxTimerGoster"), true);
         QCOMPARE(widths(), std::pair(172 - 4, 172 - 4)); // the designed 6-pixel gap is gone
 
         // The refitted fields keep ending at the column when the panel widens.
-        w->Panel3->resize(519, w->Panel3->height());
-        w->BitBtn2Click(w->BitBtn2); // collapse and restore: the panel comes back 519 wide
-        w->BitBtn2Click(w->BitBtn2);
-        QCOMPARE(w->Panel3->width(), 519);
+        QWidget* panel3 = w.Get(QStringLiteral("Panel3"));
+        Drag(w.Get(QStringLiteral("Splitter2")), QPoint(519 - panel3->width(), 0));
+        QCOMPARE(panel3->width(), 519);
+        w.Click(QStringLiteral("BitBtn2")); // collapse and restore: the panel comes back 519 wide
+        w.Click(QStringLiteral("BitBtn2"));
+        QCOMPARE(panel3->width(), 519);
         QCOMPARE(x0.Data->x() + x0.Data->width(), x0.TimerBox->x());
         QCOMPARE(x0.TimerBox->x(), 172 + 100);
     }
@@ -189,26 +241,27 @@ private Q_SLOTS:
     // the columns as their toggles say by then.
     void rowsOutOfSightComeIntoSightWhenThePanelGrows() {
         TWindowFixture w;
-        AddRows(*w, w->ButtonEkle1, 30);
+        AddRows(w, QStringLiteral("ButtonEkle1"), 30);
+        QWidget* panel3 = w.Get(QStringLiteral("Panel3"));
         // The rows far out of sight have no widgets yet; a lower one has.
-        QVERIFY(!w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData29")));
-        QVERIFY(w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData0")));
+        QVERIFY(!panel3->findChild<QLineEdit*>(QStringLiteral("EditXData29")));
+        QVERIFY(panel3->findChild<QLineEdit*>(QStringLiteral("EditXData0")));
         w->resize(w->width(), w->height() + 5 * 25);
-        QVERIFY(w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData12")));
-        QVERIFY(w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData12"))->isVisible());
+        QVERIFY(panel3->findChild<QLineEdit*>(QStringLiteral("EditXData12")));
+        QVERIFY(panel3->findChild<QLineEdit*>(QStringLiteral("EditXData12"))->isVisible());
         w->resize(w->width(), w->height() - 5 * 25);
-        const TRow high = RowOf(*w, "X", "29"); // asked for by name: it gets its widgets
+        const TRow high = RowOf(w, "X", "29"); // asked for by name: it gets its widgets
         QVERIFY(high.Data->y() + high.Data->height() < 0);
         QVERIFY(!high.Data->isVisible() && !high.Send->isVisible());
-        QVERIFY(RowOf(*w, "X", "0").Data->isVisible());
-        w->CheckBoxHexGoster->setChecked(false);
+        QVERIFY(RowOf(w, "X", "0").Data->isVisible());
+        w.SetChecked(QStringLiteral("CheckBoxHexGoster"), false);
         QVERIFY(!high.Hex->isVisible());
 
         w->resize(w->width(), w->height() + 30 * 25);
         QVERIFY(high.Data->y() >= 0);
         QVERIFY(high.Data->isVisible() && high.Send->isVisible() && high.TimerBox->isVisible());
         QVERIFY(!high.Hex->isVisible()); // its column is still off
-        w->CheckBoxHexGoster->setChecked(true);
+        w.SetChecked(QStringLiteral("CheckBoxHexGoster"), true);
         QVERIFY(high.Hex->isVisible());
         // And out of sight again when the panel shrinks back.
         w->resize(w->width(), w->height() - 30 * 25);
@@ -231,35 +284,39 @@ private Q_SLOTS:
         QFETCH(bool, toggleColumnWhileCollapsed);
         TWindowFixture w;
         const bool x = side == u"X";
-        QPushButton* collapse = x ? w->BitBtn2 : w->BitBtn3;
-        QCheckBox* hexColumn = x ? w->CheckBoxHexGoster : w->CheckBoxHexY;
-        AddRows(*w, x ? w->ButtonEkle1 : w->ButtonEkle2, 1);
-        const TRow tpl = RowOf(*w, side, "");
+        const QString collapse = x ? QStringLiteral("BitBtn2") : QStringLiteral("BitBtn3");
+        const QString hexColumn =
+            x ? QStringLiteral("CheckBoxHexGoster") : QStringLiteral("CheckBoxHexY");
+        const QString ekle = x ? QStringLiteral("ButtonEkle1") : QStringLiteral("ButtonEkle2");
+        AddRows(w, ekle, 1);
+        const TRow tpl = RowOf(w, side, "");
         const QRect designed = tpl.Data->geometry();
 
-        collapse->click();
+        w.Click(collapse);
         QCOMPARE(tpl.Data->width(), 0);
-        AddRows(*w, x ? w->ButtonEkle1 : w->ButtonEkle2, 1);
+        AddRows(w, ekle, 1);
         if (toggleColumnWhileCollapsed) {
-            hexColumn->setChecked(false);
-            hexColumn->setChecked(true);
+            w.SetChecked(hexColumn, false);
+            w.SetChecked(hexColumn, true);
         }
-        collapse->click();
+        w.Click(collapse);
 
         // A refit closes the designed gap before the Timer box.
         const int fieldEnd =
             toggleColumnWhileCollapsed ? tpl.TimerBox->x() : designed.x() + designed.width();
         for (const char* index : {"", "0", "1"}) {
-            const TRow r = RowOf(*w, side, QString::fromLatin1(index));
+            const TRow r = RowOf(w, side, QString::fromLatin1(index));
             QCOMPARE(r.Data->x(), designed.x());
             QCOMPARE(r.Data->x() + r.Data->width(), fieldEnd);
             QCOMPARE(r.TimerBox->x(), tpl.TimerBox->x());
             QCOMPARE(r.Interval->x(), tpl.Interval->x());
         }
-        // And they keep in step with the template when the panel is resized afterwards.
-        QWidget* panel = x ? w->Panel3 : w->Panel4;
-        panel->resize(panel->width() + 60, panel->height());
-        const TRow newest = RowOf(*w, side, "1");
+        // And they keep in step with the template when the panel is widened afterwards.
+        QWidget* panel = w.Get(x ? QStringLiteral("Panel3") : QStringLiteral("Panel4"));
+        const int before = panel->width();
+        Drag(w.Get(QStringLiteral("Splitter2")), QPoint(x ? 60 : -60, 0));
+        QCOMPARE(panel->width(), before + 60);
+        const TRow newest = RowOf(w, side, "1");
         QCOMPARE(newest.Data->width(), tpl.Data->width());
         QCOMPARE(newest.TimerBox->x(), tpl.TimerBox->x());
     }
@@ -267,48 +324,48 @@ private Q_SLOTS:
     void timerRowSendsWhileThePortIsOpen() {
         TWindowFixture w;
         TPtyPair pty;
-        AddRows(*w, w->ButtonEkle2, 1);
-        const TRow y0 = RowOf(*w, "Y", "0");
-        y0.Data->setText(QStringLiteral("T"));
-        y0.Interval->setText(QStringLiteral("20"));
-        y0.TimerBox->setChecked(true); // no transport yet: stays stopped
+        AddRows(w, QStringLiteral("ButtonEkle2"), 1);
+        const TRow y0 = RowOf(w, "Y", "0");
+        TWindowFixture::TypeInto(y0.Data, QStringLiteral("T"));
+        TWindowFixture::TypeInto(y0.Interval, QStringLiteral("20"));
+        Tick(y0.TimerBox, true); // no transport yet: stays stopped
         QVERIFY(!y0.Timer->isActive());
-        QVERIFY(OpenPortOnPty(*w, pty));
+        QVERIFY(OpenPortOnPty(w, pty));
         QVERIFY(!y0.Timer->isActive()); // opening a port later starts nothing
-        y0.TimerBox->setChecked(false);
-        y0.TimerBox->setChecked(true);
+        Tick(y0.TimerBox, false);
+        Tick(y0.TimerBox, true);
         QVERIFY(y0.Timer->isActive());
         QCOMPARE(y0.Timer->interval(), 20);
         QCOMPARE(ReadServingEvents(pty, 9).left(9), QByteArray("T\r\nT\r\nT\r\n"));
-        y0.TimerBox->setChecked(false);
+        Tick(y0.TimerBox, false);
         QVERIFY(!y0.Timer->isActive());
     }
 
     void intervalZeroNeverSends() {
         TWindowFixture w;
         TPtyPair pty;
-        QVERIFY(OpenPortOnPty(*w, pty));
-        w->EditXData->setText(QStringLiteral("Z"));
-        w->EditXTimer->setText(QStringLiteral("0"));
-        w->CheckBoxXTimer->setChecked(true);
-        QVERIFY(w->CheckBoxXTimer->isChecked());
-        QVERIFY(!w->TimerX->isActive());
+        QVERIFY(OpenPortOnPty(w, pty));
+        w.Type(QStringLiteral("EditXData"), QStringLiteral("Z"));
+        w.Type(QStringLiteral("EditXTimer"), QStringLiteral("0"));
+        w.SetChecked(QStringLiteral("CheckBoxXTimer"), true);
+        QVERIFY(w.Checked(QStringLiteral("CheckBoxXTimer")));
+        QVERIFY(!w.Get<QTimer>(QStringLiteral("TimerX"))->isActive());
         QCOMPARE(ReadServingEvents(pty, 1, 100), QByteArray());
     }
 
     void editingTheIntervalStopsTheRow() {
         TWindowFixture w;
         TPtyPair pty;
-        QVERIFY(OpenPortOnPty(*w, pty));
-        AddRows(*w, w->ButtonEkle1, 1);
-        const TRow x0 = RowOf(*w, "X", "0");
-        x0.TimerBox->setChecked(true);
+        QVERIFY(OpenPortOnPty(w, pty));
+        AddRows(w, QStringLiteral("ButtonEkle1"), 1);
+        const TRow x0 = RowOf(w, "X", "0");
+        Tick(x0.TimerBox, true);
         QVERIFY(x0.Timer->isActive());
-        x0.Interval->setText(QStringLiteral("250"));
+        TWindowFixture::TypeInto(x0.Interval, QStringLiteral("250"));
         QVERIFY(!x0.Timer->isActive());
         QVERIFY(!x0.TimerBox->isChecked());
         QCOMPARE(x0.Timer->interval(), 250);
-        x0.Interval->clear(); // an empty field changes nothing
+        TWindowFixture::TypeInto(x0.Interval, QString()); // an empty field changes nothing
         QCOMPARE(x0.Timer->interval(), 250);
         QVERIFY(w.Dialogs.Errors.isEmpty());
     }
@@ -323,11 +380,11 @@ private Q_SLOTS:
         QFETCH(QString, text);
         TWindowFixture w;
         TPtyPair pty;
-        QVERIFY(OpenPortOnPty(*w, pty));
-        AddRows(*w, w->ButtonEkle1, 1);
-        const TRow x0 = RowOf(*w, "X", "0");
-        x0.TimerBox->setChecked(true);
-        x0.Interval->setText(text);
+        QVERIFY(OpenPortOnPty(w, pty));
+        AddRows(w, QStringLiteral("ButtonEkle1"), 1);
+        const TRow x0 = RowOf(w, "X", "0");
+        Tick(x0.TimerBox, true);
+        TWindowFixture::TypeInto(x0.Interval, text);
         QCOMPARE(w.Dialogs.Errors.size(), 1);
         QVERIFY2(w.Dialogs.Errors[0].contains(text), qPrintable(w.Dialogs.Errors[0]));
         QVERIFY(!x0.Timer->isActive());
@@ -353,19 +410,12 @@ private Q_SLOTS:
         QFETCH(QString, side);
         QFETCH(QString, index);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        TWindowFixture w;
+        TWindowFixture w([](const QString& dir) {
+            TWindowFixture::WriteFile(dir, QStringLiteral("Data.ini"), DataIniWithRows(1000, 3));
+        });
         TPtyPair pty;
-        QVERIFY(OpenPortOnPty(*w, pty));
-        AddRows(*w, w->ButtonEkle1, 2);
-        AddRows(*w, w->ButtonEkle2, 4);
-        w->X = 100;
-        AddRows(*w, w->ButtonEkle1, 1);
-        w->X = 1000;
-        AddRows(*w, w->ButtonEkle1, 1);
-        for (QObject* c : w->Components())
-            if (auto* edit = qobject_cast<QLineEdit*>(c); edit && c->objectName().contains(u"Data"))
-                edit->setText(c->objectName());
-        const TRow row = RowOf(*w, side, index);
+        QVERIFY(OpenPortOnPty(w, pty));
+        const TRow row = RowOf(w, side, index);
         QTest::keyClick(row.Data, Qt::Key_A, modifiers); // other keys only type
         QTest::keyClick(row.Data, Qt::Key_Return, modifiers);
         const QByteArray expected = row.Data->text().toLatin1() + "\r\n";
@@ -387,22 +437,26 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(QString, caption);
         TWindowFixture w;
-        AddRows(*w, w->ButtonEkle2, 2);
-        w->simAta1Click(w->simAta1); // nothing remembered yet: no question
+        AddRows(w, QStringLiteral("ButtonEkle2"), 2);
+        auto* menu = w.Get<QMenu>(QStringLiteral("PopupMenu1"));
+        const QString naming = QStringLiteral("İsim Ata");
+        // The menu brought up from the keyboard: no button pressed yet, so no question.
+        w.ContextMenu(QStringLiteral("ButtonYGonder0"));
+        QVERIFY(ChooseFromMenu(menu, naming));
         QVERIFY(w.Dialogs.Queries.isEmpty());
 
-        QPushButton* send = RowOf(*w, "Y", "1").Send;
+        QPushButton* send = RowOf(w, "Y", "1").Send;
         QTest::mousePress(send, Qt::RightButton);
         QTest::mouseRelease(send, Qt::RightButton);
-        QCOMPARE(w->PopupMenu1HelpContext, QStringLiteral("ButtonYGonder1"));
+        w.ContextMenu(QStringLiteral("ButtonYGonder1"));
         w.Dialogs.Answers.push_back(accepts ? std::optional(answer) : std::nullopt);
-        w->simAta1->trigger();
+        QVERIFY(ChooseFromMenu(menu, naming));
         QCOMPARE(w.Dialogs.Queries,
                  QStringList{QStringLiteral("isim ata|yeni buton ismi ver|Gönder")});
         QCOMPARE(send->text(), caption);
         QCOMPARE(send->toolTip(), caption);
         QCOMPARE(send->objectName(), QStringLiteral("ButtonYGonder1"));
-        QCOMPARE(RowOf(*w, "Y", "0").Send->text(), QStringLiteral("Gönder"));
+        QCOMPARE(RowOf(w, "Y", "0").Send->text(), QStringLiteral("Gönder"));
     }
 };
 

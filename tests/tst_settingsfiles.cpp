@@ -3,6 +3,8 @@
 // cannot be written.
 
 #include "platform/CodePage.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/RowCaption.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowPort.h"
 #include "window/Controls.h"
@@ -29,20 +31,19 @@ std::function<void(const QString&)> CopyFrom(const QString& from) {
 }
 
 QString ReadText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return QString::fromUtf8(FileBytes(path));
 }
 
-QString Text(const TForm1& form, const QString& name) {
-    return form.Find<QLineEdit>(name)->text();
+QString Caption(const TWindowFixture& w, const QString& name) {
+    return w.Get<QPushButton>(name)->text();
 }
 
-bool Checked(const TForm1& form, const QString& name) {
-    return form.Find<QCheckBox>(name)->isChecked();
+QComboBox* List(const TWindowFixture& w, const QString& name) {
+    return w.Get<QComboBox>(name);
 }
 
-QString Caption(const TForm1& form, const QString& name) {
-    return form.Find<QPushButton>(name)->text();
+int ItemIndex(const TWindowFixture& w, const QString& name) {
+    return w.Get<TRadioGroup>(name)->ItemIndex();
 }
 
 // No created row's timer runs: after a load no row sends by its timer.
@@ -60,66 +61,66 @@ class TestSettingsFiles : public QObject {
 private Q_SLOTS:
     void firstRunWithoutFiles() {
         TWindowFixture w;
-        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("9600"));
-        QCOMPARE(w->ComboBox2->currentText(), QStringLiteral("8"));
-        QCOMPARE(w->ComboBox3->currentText(), QStringLiteral("None"));
-        QCOMPARE(w->ComboBox4->currentText(), QStringLiteral("1"));
-        QCOMPARE(w->ComboBox5->currentIndex(), -1);
-        QCOMPARE(w->Edit2->text(), QStringLiteral("2"));
-        QCOMPARE(w->RadioGroup1->ItemIndex(), 0);
-        QCOMPARE(w->RadioGroup2->ItemIndex(), 0);
-        QVERIFY(!w->CheckBoxYeniSatiraEkle->isChecked());
-        QCOMPARE(w->EditIP->text(), QStringLiteral("192.168.1.1"));
-        QCOMPARE(w->Editport->text(), QStringLiteral("80"));
-        QCOMPARE(w->Memo1->FontPointSize(), TLogView().FontPointSize());
+        QCOMPARE(List(w, "ComboBox1")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(List(w, "ComboBox2")->currentText(), QStringLiteral("8"));
+        QCOMPARE(List(w, "ComboBox3")->currentText(), QStringLiteral("None"));
+        QCOMPARE(List(w, "ComboBox4")->currentText(), QStringLiteral("1"));
+        QCOMPARE(List(w, "ComboBox5")->currentIndex(), -1);
+        QCOMPARE(w.Text("Edit2"), QStringLiteral("2"));
+        QCOMPARE(ItemIndex(w, "RadioGroup1"), 0);
+        QCOMPARE(ItemIndex(w, "RadioGroup2"), 0);
+        QVERIFY(!w.Checked("CheckBoxYeniSatiraEkle"));
+        QCOMPARE(w.Text("EditIP"), QStringLiteral("192.168.1.1"));
+        QCOMPARE(w.Text("Editport"), QStringLiteral("80"));
+        QCOMPARE(w.Log()->FontPointSize(), TLogView().FontPointSize());
         // Without Data.ini the designed values stay.
-        QCOMPARE(w->EditCRLF->text(), QStringLiteral("0D 0A"));
-        QCOMPARE(w->EditXTimer->text(), QStringLiteral("1000"));
-        QVERIFY(!w->CheckBoxXHex->isChecked());
-        QVERIFY(w->CheckBoxCsumY->isChecked());
-        QCOMPARE(w->X + w->Y, 0);
+        QCOMPARE(w.Text("EditCRLF"), QStringLiteral("0D 0A"));
+        QCOMPARE(w.Text("EditXTimer"), QStringLiteral("1000"));
+        QVERIFY(!w.Checked("CheckBoxXHex"));
+        QVERIFY(w.Checked("CheckBoxCsumY"));
+        QCOMPARE(w->XRowCount() + w->YRowCount(), 0);
         QVERIFY(w->StartupMarker() != 0);
         QVERIFY(w.Dialogs.Errors.isEmpty());
     }
 
     void roundTrip() {
         TWindowFixture first;
-        TForm1& f = *first;
         for (int i = 0; i < 4; ++i)
-            f.ButtonEkle1Click(f.ButtonEkle1);
+            first.Click("ButtonEkle1");
         for (int i = 0; i < 2; ++i)
-            f.ButtonEkle1Click(f.ButtonEkle2);
+            first.Click("ButtonEkle2");
         const QString texts[] = {QStringLiteral("satır1\r\nsatır2"), QString(),
                                  QStringLiteral("  çğış ÖÜ  "), QStringLiteral("\"C:\\yol\"")};
         for (int i = 0; i < 4; ++i)
-            f.Find<QLineEdit>(QStringLiteral("EditXData%1").arg(i))->setText(texts[i]);
-        f.Find<QLineEdit>(QStringLiteral("EditYData0"))->setText(QStringLiteral("MEAS?"));
-        f.Find<QCheckBox>(QStringLiteral("CheckBoxYHex0"))->setChecked(true);
+            first.Type(QStringLiteral("EditXData%1").arg(i), texts[i]);
+        first.Type("EditYData0", QStringLiteral("MEAS?"));
+        first.SetChecked("CheckBoxYHex0", true);
         // Row 0 keeps the created interval, row 2 has its own: only row 0 keeps its Timer box.
-        f.Find<QCheckBox>(QStringLiteral("CheckBoxXTimer0"))->setChecked(true);
-        f.Find<QLineEdit>(QStringLiteral("EditXTimer2"))->setText(QStringLiteral("250"));
-        f.Find<QCheckBox>(QStringLiteral("CheckBoxXTimer2"))->setChecked(true);
-        f.EditXTimer->setText(QStringLiteral("300"));
-        f.CheckBoxXTimer->setChecked(true);
-        f.EditXData->setText(QStringLiteral("şablon"));
-        f.Find<QPushButton>(QStringLiteral("ButtonXGonder1"))->setText(QStringLiteral("Ölç"));
-        f.ButtonYGonder->setText(QStringLiteral("Başlat"));
-        f.CheckBoxCRLFGoster->setChecked(false);
-        f.CheckBoxHexY->setChecked(false);
-        f.CheckBoxAlmaHexString->setChecked(true);
-        f.CheckBoxHexStr2->setChecked(true);
-        f.EditCevirilecekData->setText(QStringLiteral("ğ"));
-        f.Panel2DblClick(f.Panel2); // the receive panel 100 high
-        f.ComboBox1->setCurrentText(QStringLiteral("115200"));
-        f.ComboBox3->setCurrentIndex(-1);
-        f.ComboBox4->setCurrentText(QStringLiteral("1,5"));
-        f.ComboBox5->setCurrentText(QStringLiteral("COM3"));
-        f.Edit2->setText(QStringLiteral("FF"));
-        f.RadioGroup1->SetItemIndex(1);
-        f.RadioGroup2->SetItemIndex(-1);
-        f.CheckBoxYeniSatiraEkle->setChecked(true);
-        f.EditIP->setText(QStringLiteral("10.0.0.7"));
-        f.Editport->setText(QStringLiteral("5000"));
+        first.SetChecked("CheckBoxXTimer0", true);
+        first.Type("EditXTimer2", QStringLiteral("250"));
+        first.SetChecked("CheckBoxXTimer2", true);
+        first.Type("EditXTimer", QStringLiteral("300"));
+        first.SetChecked("CheckBoxXTimer", true);
+        first.Type("EditXData", QStringLiteral("şablon"));
+        QVERIFY(RenameRowButton(first, "ButtonXGonder1", QStringLiteral("Ölç")));
+        QVERIFY(RenameRowButton(first, "ButtonYGonder", QStringLiteral("Başlat")));
+        first.SetChecked("CheckBoxCRLFGoster", false);
+        first.SetChecked("CheckBoxHexY", false);
+        first.SetChecked("CheckBoxAlmaHexString", true);
+        first.SetChecked("CheckBoxHexStr2", true);
+        first.Type("EditCevirilecekData", QStringLiteral("ğ"));
+        first.DoubleClick("Panel2"); // the receive panel 100 high
+        first.Choose("ComboBox1", QStringLiteral("115200"));
+        first.Choose("ComboBox4", QStringLiteral("1,5"));
+        first.Choose("ComboBox5", QStringLiteral("COM3"));
+        first.Type("Edit2", QStringLiteral("FF"));
+        first.ChooseItem("RadioGroup1", 1);
+        first.SetChecked("CheckBoxYeniSatiraEkle", true);
+        first.Type("EditIP", QStringLiteral("10.0.0.7"));
+        first.Type("Editport", QStringLiteral("5000"));
+        // No parity and no checksum state chosen: no click gets there, a hand-edited file does.
+        List(first, "ComboBox3")->setCurrentIndex(-1);
+        first.Get<TRadioGroup>("RadioGroup2")->SetItemIndex(-1);
         first.CloseAndDestroy();
         QVERIFY(first.Dialogs.Errors.isEmpty());
 
@@ -130,91 +131,96 @@ private Q_SLOTS:
                     .contains(QStringLiteral("\r\nParity=\r\n")));
 
         TWindowFixture w(CopyFrom(first.Dir.path()));
-        QCOMPARE(w->X, 4); // the empty row in the middle keeps the rows after it
-        QCOMPARE(w->Y, 2);
-        w->LoadData(); // once per run: the start-up marker is set
-        QCOMPARE(w->X, 4);
+        QCOMPARE(w->XRowCount(), 4); // the empty row in the middle keeps the rows after it
+        QCOMPARE(w->YRowCount(), 2);
+        // The data load runs once per run: showing the window again brings no second set.
+        w->hide();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.Form.get()));
+        QCOMPARE(w->XRowCount(), 4);
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(Text(*w, QStringLiteral("EditXData%1").arg(i)), texts[i]);
-        QCOMPARE(Text(*w, "EditYData0"), QStringLiteral("MEAS?"));
-        QCOMPARE(Text(*w, "EditYData1"), QString());
-        QVERIFY(Checked(*w, "CheckBoxYHex0"));
-        QVERIFY(!Checked(*w, "CheckBoxYHex1"));
-        QVERIFY(Checked(*w, "CheckBoxXTimer0"));
-        QVERIFY(!Checked(*w, "CheckBoxXTimer2"));
-        QCOMPARE(Text(*w, "EditXTimer2"), QStringLiteral("250"));
-        QCOMPARE(w->Find<QTimer>(QStringLiteral("TimerX2"))->interval(), 250);
-        QCOMPARE(w->EditXTimer->text(), QStringLiteral("300"));
-        QVERIFY(w->CheckBoxXTimer->isChecked()); // the template's box comes after its interval
+            QCOMPARE(w.Text(QStringLiteral("EditXData%1").arg(i)), texts[i]);
+        QCOMPARE(w.Text("EditYData0"), QStringLiteral("MEAS?"));
+        QCOMPARE(w.Text("EditYData1"), QString());
+        QVERIFY(w.Checked("CheckBoxYHex0"));
+        QVERIFY(!w.Checked("CheckBoxYHex1"));
+        QVERIFY(w.Checked("CheckBoxXTimer0"));
+        QVERIFY(!w.Checked("CheckBoxXTimer2"));
+        QCOMPARE(w.Text("EditXTimer2"), QStringLiteral("250"));
+        QCOMPARE(w.Get<QTimer>(QStringLiteral("TimerX2"))->interval(), 250);
+        QCOMPARE(w.Text("EditXTimer"), QStringLiteral("300"));
+        QVERIFY(w.Checked("CheckBoxXTimer")); // the template's box comes after its interval
         QVERIFY(NoRowTimerRuns(*w));
-        QVERIFY(!w->TimerX->isActive());
-        QCOMPARE(w->EditXData->text(), QStringLiteral("şablon"));
-        QCOMPARE(Caption(*w, "ButtonXGonder1"), QStringLiteral("Ölç"));
-        QCOMPARE(w->Find<QPushButton>("ButtonXGonder1")->toolTip(), QStringLiteral("Ölç"));
-        QCOMPARE(Caption(*w, "ButtonXGonder2"), QStringLiteral("Gönder"));
-        QCOMPARE(w->ButtonYGonder->text(), QStringLiteral("Başlat"));
-        QVERIFY(!w->CheckBoxCRLFGoster->isChecked());
-        QVERIFY(!w->Find<QPushButton>("ButtonXCRLF3")->isVisible());
-        QVERIFY(!w->CheckBoxHexY->isChecked());
-        QVERIFY(!w->Find<QCheckBox>("CheckBoxYHex1")->isVisible());
-        QVERIFY(w->CheckBoxAlmaHexString->isChecked());
-        QVERIFY(w->CheckBoxHexStr2->isChecked());
-        QCOMPARE(w->EditCevirilecekData->text(), QStringLiteral("ğ"));
-        QCOMPARE(w->Panel1->height(), 100);
-        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("115200"));
-        QCOMPARE(w->ComboBox3->currentIndex(), -1);
-        QCOMPARE(w->ComboBox4->currentText(), QStringLiteral("1,5"));
-        QCOMPARE(w->ComboBox5->currentText(), QStringLiteral("COM3"));
-        QCOMPARE(w->Edit2->text(), QStringLiteral("FF"));
-        QCOMPARE(w->RadioGroup1->ItemIndex(), 1);
-        QCOMPARE(w->RadioGroup2->ItemIndex(), -1);
-        QVERIFY(w->CheckBoxYeniSatiraEkle->isChecked());
-        QCOMPARE(w->EditIP->text(), QStringLiteral("10.0.0.7"));
-        QCOMPARE(w->Editport->text(), QStringLiteral("5000"));
+        QVERIFY(!w.Get<QTimer>("TimerX")->isActive());
+        QCOMPARE(w.Text("EditXData"), QStringLiteral("şablon"));
+        QCOMPARE(Caption(w, "ButtonXGonder1"), QStringLiteral("Ölç"));
+        QCOMPARE(w.Get<QPushButton>("ButtonXGonder1")->toolTip(), QStringLiteral("Ölç"));
+        QCOMPARE(Caption(w, "ButtonXGonder2"), QStringLiteral("Gönder"));
+        QCOMPARE(Caption(w, "ButtonYGonder"), QStringLiteral("Başlat"));
+        QVERIFY(!w.Checked("CheckBoxCRLFGoster"));
+        QVERIFY(!w.Get<QPushButton>("ButtonXCRLF3")->isVisible());
+        QVERIFY(!w.Checked("CheckBoxHexY"));
+        QVERIFY(!w.Get<QCheckBox>("CheckBoxYHex1")->isVisible());
+        QVERIFY(w.Checked("CheckBoxAlmaHexString"));
+        QVERIFY(w.Checked("CheckBoxHexStr2"));
+        QCOMPARE(w.Text("EditCevirilecekData"), QStringLiteral("ğ"));
+        QCOMPARE(w.Get<TPanel>("Panel1")->height(), 100);
+        QCOMPARE(List(w, "ComboBox1")->currentText(), QStringLiteral("115200"));
+        QCOMPARE(List(w, "ComboBox3")->currentIndex(), -1);
+        QCOMPARE(List(w, "ComboBox4")->currentText(), QStringLiteral("1,5"));
+        QCOMPARE(List(w, "ComboBox5")->currentText(), QStringLiteral("COM3"));
+        QCOMPARE(w.Text("Edit2"), QStringLiteral("FF"));
+        QCOMPARE(ItemIndex(w, "RadioGroup1"), 1);
+        QCOMPARE(ItemIndex(w, "RadioGroup2"), -1);
+        QVERIFY(w.Checked("CheckBoxYeniSatiraEkle"));
+        QCOMPARE(w.Text("EditIP"), QStringLiteral("10.0.0.7"));
+        QCOMPARE(w.Text("Editport"), QStringLiteral("5000"));
         QVERIFY(w.Dialogs.Errors.isEmpty());
     }
 
     void filesOfTheWindowsVersion() {
         TWindowFixture w(CopyFrom(Fixtures));
         QVERIFY(w.Dialogs.Errors.isEmpty());
-        QCOMPARE(w->Memo1->FontPointSize(), 10);
-        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("115200")); // key "baudrate"
-        QCOMPARE(w->ComboBox3->currentText(), QStringLiteral("None"));   // key "PARITY"
-        QCOMPARE(w->ComboBox4->currentText(), QStringLiteral("1,5"));
-        QCOMPARE(w->ComboBox5->currentText(), QStringLiteral("COM3"));
-        QCOMPARE(w->RadioGroup2->ItemIndex(), 1);
-        QVERIFY(w->CheckBoxYeniSatiraEkle->isChecked());
-        QCOMPARE(w->EditIP->text(), QStringLiteral("192.168.1.50"));
-        QCOMPARE(w->Editport->text(), QStringLiteral("4001"));
+        QCOMPARE(w.Log()->FontPointSize(), 10);
+        QCOMPARE(List(w, "ComboBox1")->currentText(), QStringLiteral("115200")); // key "baudrate"
+        QCOMPARE(List(w, "ComboBox3")->currentText(), QStringLiteral("None"));   // key "PARITY"
+        QCOMPARE(List(w, "ComboBox4")->currentText(), QStringLiteral("1,5"));
+        QCOMPARE(List(w, "ComboBox5")->currentText(), QStringLiteral("COM3"));
+        QCOMPARE(ItemIndex(w, "RadioGroup2"), 1);
+        QVERIFY(w.Checked("CheckBoxYeniSatiraEkle"));
+        QCOMPARE(w.Text("EditIP"), QStringLiteral("192.168.1.50"));
+        QCOMPARE(w.Text("Editport"), QStringLiteral("4001"));
 
-        QCOMPARE(w->X, 2);
-        QCOMPARE(w->Y, 1);
-        QCOMPARE(w->EditCevirilecekData->text(), QStringLiteral("şığ"));
-        QCOMPARE(w->EditCevrilenData->text(), QStringLiteral("5F 31 1F"));
-        QCOMPARE(w->ButtonXGonder->text(), QStringLiteral("Gönder"));
-        QCOMPARE(w->ButtonYGonder->text(), QStringLiteral("Ölçüm Al"));
-        QCOMPARE(w->ButtonYGonder->toolTip(), QStringLiteral("Ölçüm Al"));
-        QCOMPARE(Caption(*w, "ButtonXGonder0"), QStringLiteral("Başlat"));
-        QCOMPARE(w->EditXData->text(), QStringLiteral("01 02 03 20"));
-        QCOMPARE(Text(*w, "EditXData0"), QStringLiteral("02 31 0D 0A"));
-        QCOMPARE(Text(*w, "EditXData1"), QStringLiteral("şığ"));
-        QCOMPARE(Text(*w, "EditYData0"), QStringLiteral("MEAS?"));
-        QCOMPARE(w->TimerY->interval(), 500);
-        QVERIFY(Checked(*w, "CheckBoxXTimer0"));  // interval as created: box kept
-        QVERIFY(!Checked(*w, "CheckBoxXTimer1")); // "2000" came after the box and cleared it
+        QCOMPARE(w->XRowCount(), 2);
+        QCOMPARE(w->YRowCount(), 1);
+        QCOMPARE(w.Text("EditCevirilecekData"), QStringLiteral("şığ"));
+        QCOMPARE(w.Text("EditCevrilenData"), QStringLiteral("5F 31 1F"));
+        QCOMPARE(Caption(w, "ButtonXGonder"), QStringLiteral("Gönder"));
+        QCOMPARE(Caption(w, "ButtonYGonder"), QStringLiteral("Ölçüm Al"));
+        QCOMPARE(w.Get<QPushButton>("ButtonYGonder")->toolTip(), QStringLiteral("Ölçüm Al"));
+        QCOMPARE(Caption(w, "ButtonXGonder0"), QStringLiteral("Başlat"));
+        QCOMPARE(w.Text("EditXData"), QStringLiteral("01 02 03 20"));
+        QCOMPARE(w.Text("EditXData0"), QStringLiteral("02 31 0D 0A"));
+        QCOMPARE(w.Text("EditXData1"), QStringLiteral("şığ"));
+        QCOMPARE(w.Text("EditYData0"), QStringLiteral("MEAS?"));
+        QCOMPARE(w.Get<QTimer>("TimerY")->interval(), 500);
+        QVERIFY(w.Checked("CheckBoxXTimer0"));  // interval as created: box kept
+        QVERIFY(!w.Checked("CheckBoxXTimer1")); // "2000" came after the box and cleared it
         QVERIFY(NoRowTimerRuns(*w));
-        QVERIFY(Checked(*w, "CheckBoxXHex") && Checked(*w, "CheckBoxXHex0"));
-        QVERIFY(!Checked(*w, "CheckBoxXHex1") && !Checked(*w, "CheckBoxYHex0"));
-        QVERIFY(w->CheckBoxAlmaHexString->isChecked());
-        QVERIFY(!w->ButtonXCRLF->isVisible());
-        QVERIFY(!w->Find<QPushButton>("ButtonXCRLF1")->isVisible());
-        QVERIFY(!w->CheckBoxYHex->isVisible());
-        QVERIFY(!w->Find<QPushButton>("ButtonYCSUM0")->isVisible());
+        QVERIFY(w.Checked("CheckBoxXHex") && w.Checked("CheckBoxXHex0"));
+        QVERIFY(!w.Checked("CheckBoxXHex1") && !w.Checked("CheckBoxYHex0"));
+        QVERIFY(w.Checked("CheckBoxAlmaHexString"));
+        QVERIFY(!w.Get<QPushButton>("ButtonXCRLF")->isVisible());
+        QVERIFY(!w.Get<QPushButton>("ButtonXCRLF1")->isVisible());
+        QVERIFY(!w.Get<QCheckBox>("CheckBoxYHex")->isVisible());
+        QVERIFY(!w.Get<QPushButton>("ButtonYCSUM0")->isVisible());
         // The toggles that changed refitted the data fields to the Timer column.
         for (const char* name : {"EditXData", "EditXData1"})
-            QCOMPARE(w->Find<QLineEdit>(name)->geometry().right() + 1, w->CheckBoxXTimer->x());
-        QCOMPARE(w->Find<QLineEdit>("EditYData0")->geometry().right() + 1, w->CheckBoxYTimer->x());
-        QCOMPARE(w->Panel1->height(), 287);
+            QCOMPARE(w.Get<QLineEdit>(name)->geometry().right() + 1,
+                     w.Get<QCheckBox>("CheckBoxXTimer")->x());
+        QCOMPARE(w.Get<QLineEdit>("EditYData0")->geometry().right() + 1,
+                 w.Get<QCheckBox>("CheckBoxYTimer")->x());
+        QCOMPARE(w.Get<TPanel>("Panel1")->height(), 287);
         QTRY_COMPARE(w->frameGeometry(), QRect(308, 137, 840, 639));
     }
 
@@ -236,19 +242,19 @@ private Q_SLOTS:
             TWindowFixture::WriteFile(dir, QStringLiteral("Data.ini"), file);
         });
         QVERIFY2(w.Dialogs.Errors.isEmpty(), qPrintable(w.Dialogs.Errors.join(u'\n')));
-        QCOMPARE(w->X, 1); // the gap ends the rows: EditXData2 is not brought back
-        QCOMPARE(w->Y, 1);
-        QCOMPARE(Text(*w, "EditXData0"), QStringLiteral("a"));
-        QCOMPARE(Text(*w, "EditYData0"), QStringLiteral("y"));
+        QCOMPARE(w->XRowCount(), 1); // the gap ends the rows: EditXData2 is not brought back
+        QCOMPARE(w->YRowCount(), 1);
+        QCOMPARE(w.Text("EditXData0"), QStringLiteral("a"));
+        QCOMPARE(w.Text("EditYData0"), QStringLiteral("y"));
         // Intervals that are no whole number leave their fields as designed; the load goes on.
-        QCOMPARE(w->EditXTimer->text(), QStringLiteral("1000"));
-        QCOMPARE(Text(*w, "EditXTimer0"), QStringLiteral("1000"));
-        QCOMPARE(Caption(*w, "ButtonXGonder0"), QStringLiteral("Ad"));
-        QCOMPARE(w->EditYTimer->text(), QString());      // missing: empty
-        QVERIFY(w->CheckBoxXHex->isChecked());           // missing: checked
-        QVERIFY(!w->CheckBoxAlmaHexString->isChecked()); // [Component] decides
-        QVERIFY(!w->CheckBoxTimerGoster->isChecked());   // [Durum] decides
-        QVERIFY(w->Panel1->height() > 30);
+        QCOMPARE(w.Text("EditXTimer"), QStringLiteral("1000"));
+        QCOMPARE(w.Text("EditXTimer0"), QStringLiteral("1000"));
+        QCOMPARE(Caption(w, "ButtonXGonder0"), QStringLiteral("Ad"));
+        QCOMPARE(w.Text("EditYTimer"), QString());    // missing: empty
+        QVERIFY(w.Checked("CheckBoxXHex"));           // missing: checked
+        QVERIFY(!w.Checked("CheckBoxAlmaHexString")); // [Component] decides
+        QVERIFY(!w.Checked("CheckBoxTimerGoster"));   // [Durum] decides
+        QVERIFY(w.Get<TPanel>("Panel1")->height() > 30);
 
         // Entries of rows that do not exist keep their values at the close.
         const QString dir = w.Dir.path();
@@ -268,19 +274,19 @@ private Q_SLOTS:
         TWindowFixture w([&](const QString& dir) {
             TWindowFixture::WriteFile(dir, QStringLiteral("Data.ini"), file);
         });
-        QCOMPARE(w->X, rows);
-        auto* far = w->Find<QLineEdit>(QStringLiteral("EditXData1499"));
+        QCOMPARE(w->XRowCount(), rows);
+        auto* far = w.Get<QLineEdit>(QStringLiteral("EditXData1499"));
         QVERIFY(far);
         QCOMPARE(far->text(), QStringLiteral("R1499"));
         QVERIFY(far->y() + far->height() < 0); // above the panel's top edge
-        QCOMPARE(Text(*w, "editxdata1000"), QStringLiteral("R1000"));
+        QCOMPARE(w.Text("editxdata1000"), QStringLiteral("R1000"));
 
         TPtyPair pty;
-        QVERIFY(OpenPortOnPty(*w, pty));
-        w->ButtonXGonderClick(w->FindComponent(QStringLiteral("ButtonXGonder1499")));
+        QVERIFY(OpenPortOnPty(w, pty));
+        w.Click("ButtonXGonder1499");
         QCOMPARE(pty.Read(7), QByteArray("R1499\r\n"));
-        far->setText(QStringLiteral("changed"));
-        w->ButtonEkle1Click(w->ButtonEkle1); // one more by hand, after the stored ones
+        TWindowFixture::TypeInto(far, QStringLiteral("changed"));
+        w.Click("ButtonEkle1"); // one more by hand, after the stored ones
         QVERIFY(w->FindComponent(QStringLiteral("EditXData1500")));
 
         const QString dir = w.Dir.path();
@@ -333,14 +339,15 @@ private Q_SLOTS:
         TWindowFixture w([&](const QString& dir) {
             TWindowFixture::WriteFile(dir, QStringLiteral("Data.ini"), file);
         });
-        QCOMPARE(w->X, 100);
-        QVERIFY(!w->Panel3->findChild<QLineEdit*>(QStringLiteral("EditXData90")));
-        w->ButtonEkle1Click(w->ButtonEkle1); // row 100, also out of sight
-        QCOMPARE(w->X, 101);
+        QCOMPARE(w->XRowCount(), 100);
+        QVERIFY(!w.Get<TPanel>("Panel3")->findChild<QLineEdit*>(QStringLiteral("EditXData90")));
+        w.Click("ButtonEkle1"); // row 100, also out of sight
+        QCOMPARE(w->XRowCount(), 101);
 
-        // Saved without ever being made: as loaded, and the new row as new rows are.
+        // Saved at the close without ever being made: as loaded, and the new row as new rows
+        // are. The closed window still makes them when asked.
         const QString dir = w.Dir.path();
-        w->SaveData();
+        QVERIFY(w->close());
         const QString saved = ReadText(QDir(dir).filePath(QStringLiteral("Data.ini")));
         for (const char* entry :
              {"EditXData90=r90", "CheckBoxXTimer90=0", "EditXTimer90=500", "CheckBoxXTimer91=1",
@@ -351,17 +358,17 @@ private Q_SLOTS:
                      entry);
 
         // Made on demand, with the same state.
-        QCOMPARE(Text(*w, "EditXData90"), QStringLiteral("r90"));
-        QVERIFY(!Checked(*w, "CheckBoxXTimer90"));
-        QCOMPARE(w->Find<QTimer>(QStringLiteral("TimerX90"))->interval(), 500);
-        QVERIFY(Checked(*w, "CheckBoxXTimer91"));
-        QCOMPARE(Text(*w, "EditXTimer92"), QStringLiteral("1000"));
-        QCOMPARE(Text(*w, "EditXTimer93"), QString());
-        QVERIFY(!Checked(*w, "CheckBoxXHex94"));
-        QCOMPARE(Caption(*w, "ButtonXGonder94"), QStringLiteral("Ad"));
-        QCOMPARE(w->Find<QPushButton>(QStringLiteral("ButtonXGonder94"))->toolTip(),
+        QCOMPARE(w.Text("EditXData90"), QStringLiteral("r90"));
+        QVERIFY(!w.Checked("CheckBoxXTimer90"));
+        QCOMPARE(w.Get<QTimer>(QStringLiteral("TimerX90"))->interval(), 500);
+        QVERIFY(w.Checked("CheckBoxXTimer91"));
+        QCOMPARE(w.Text("EditXTimer92"), QStringLiteral("1000"));
+        QCOMPARE(w.Text("EditXTimer93"), QString());
+        QVERIFY(!w.Checked("CheckBoxXHex94"));
+        QCOMPARE(Caption(w, "ButtonXGonder94"), QStringLiteral("Ad"));
+        QCOMPARE(w.Get<QPushButton>(QStringLiteral("ButtonXGonder94"))->toolTip(),
                  QStringLiteral("Ad"));
-        QCOMPARE(Caption(*w, "ButtonXGonder100"), QStringLiteral("Gönder"));
+        QCOMPARE(Caption(w, "ButtonXGonder100"), QStringLiteral("Gönder"));
         QVERIFY(NoRowTimerRuns(*w));
         QVERIFY(w.Dialogs.Errors.isEmpty());
     }
@@ -373,13 +380,13 @@ private Q_SLOTS:
         TWindowFixture w([&](const QString& dir) {
             TWindowFixture::WriteFile(dir, QStringLiteral("Settings.ini"), file);
         });
-        QCOMPARE(w->Memo1->FontPointSize(), 12);
-        QCOMPARE(w->ComboBox1->currentIndex(), -1);
-        QCOMPARE(w->ComboBox3->currentText(), QStringLiteral("None"));
-        QCOMPARE(w->ComboBox5->currentIndex(), -1);
-        QCOMPARE(w->RadioGroup1->ItemIndex(), 1);  // beyond the last item: the last
-        QCOMPARE(w->RadioGroup2->ItemIndex(), -1); // below -1: none
-        QVERIFY(!w->CheckBoxYeniSatiraEkle->isChecked());
+        QCOMPARE(w.Log()->FontPointSize(), 12);
+        QCOMPARE(List(w, "ComboBox1")->currentIndex(), -1);
+        QCOMPARE(List(w, "ComboBox3")->currentText(), QStringLiteral("None"));
+        QCOMPARE(List(w, "ComboBox5")->currentIndex(), -1);
+        QCOMPARE(ItemIndex(w, "RadioGroup1"), 1);  // beyond the last item: the last
+        QCOMPARE(ItemIndex(w, "RadioGroup2"), -1); // below -1: none
+        QVERIFY(!w.Checked("CheckBoxYeniSatiraEkle"));
         QVERIFY(w.Dialogs.Errors.isEmpty());
     }
 
@@ -387,9 +394,9 @@ private Q_SLOTS:
     // still written and the window closes.
     void dataIniThatCannotBeWritten() {
         TWindowFixture w([](const QString& dir) { QDir(dir).mkdir(QStringLiteral("Data.ini")); });
-        QCOMPARE(w->EditXTimer->text(), QStringLiteral("1000"));
-        QVERIFY(!w->CheckBoxXHex->isChecked());
-        w->EditIP->setText(QStringLiteral("10.1.1.1"));
+        QCOMPARE(w.Text("EditXTimer"), QStringLiteral("1000"));
+        QVERIFY(!w.Checked("CheckBoxXHex"));
+        w.Type("EditIP", QStringLiteral("10.1.1.1"));
         QVERIFY(w->close());
         QVERIFY(!w->isVisible());
         QCOMPARE(w.Dialogs.Errors.size(), 1);
@@ -408,8 +415,8 @@ private Q_SLOTS:
                                 QDir(dir).filePath(QStringLiteral("Settings.ini"))));
         });
         QVERIFY(w.Shown);
-        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("9600"));
-        QCOMPARE(w->EditXTimer->text(), QStringLiteral("1000"));
+        QCOMPARE(List(w, "ComboBox1")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(w.Text("EditXTimer"), QStringLiteral("1000"));
         QVERIFY(w->close());
         QCOMPARE(w.Dialogs.Errors.size(), 2);
         QVERIFY(w.Dialogs.Errors[0].contains(QStringLiteral("Data.ini")));
@@ -426,8 +433,8 @@ private Q_SLOTS:
         TForm1 form(notAFolder);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("9600"));
-        Guarded([&] { form.Button2Click(form.Button2); });
+        QCOMPARE(form.Find<QComboBox>("ComboBox1")->currentText(), QStringLiteral("9600"));
+        TWindowFixture::ClickOn(form.Find<QPushButton>("Button2"));
         QCOMPARE(dialogs.Errors.size(), 1);
         QVERIFY2(dialogs.Errors[0].contains(QStringLiteral("plain/Settings.ini")),
                  qPrintable(dialogs.Errors[0]));

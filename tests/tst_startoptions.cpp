@@ -6,7 +6,6 @@
 #include "tests/support/WindowFixture.h"
 
 #include <QComboBox>
-#include <QPushButton>
 
 class TestStartOptions : public QObject {
     Q_OBJECT
@@ -20,20 +19,22 @@ private slots:
 
 void TestStartOptions::listEntriesAreSelected() {
     TWindowFixture w({}, false);
-    const int ports = w->ComboBox5->count();
+    auto* portList = w.Get<QComboBox>("ComboBox5");
+    const int ports = portList->count();
     SelectStartPort(*w, ParseCommandLine({"telyolu-test", "--port", "com3", "--baud", "57600"}));
-    QCOMPARE(w->ComboBox5->currentText(), QStringLiteral("COM3"));
-    QCOMPARE(w->ComboBox5->count(), ports);
-    QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("57600"));
+    QCOMPARE(portList->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(portList->count(), ports);
+    QCOMPARE(w.Get<QComboBox>("ComboBox1")->currentText(), QStringLiteral("57600"));
 }
 
 void TestStartOptions::valuesTheListsLackAreAdded() {
     TWindowFixture w({}, false);
     SelectStartPort(
         *w, ParseCommandLine({"telyolu-test", "--port", "/dev/ttyACM7", "--baud", "250000"}));
-    QCOMPARE(w->ComboBox5->currentText(), QStringLiteral("/dev/ttyACM7"));
-    QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("250000"));
-    QCOMPARE(w->ComboBox1->itemText(0), QStringLiteral("1200")); // designed entries stay
+    auto* rates = w.Get<QComboBox>("ComboBox1");
+    QCOMPARE(w.Get<QComboBox>("ComboBox5")->currentText(), QStringLiteral("/dev/ttyACM7"));
+    QCOMPARE(rates->currentText(), QStringLiteral("250000"));
+    QCOMPARE(rates->itemText(0), QStringLiteral("1200")); // designed entries stay
 }
 
 void TestStartOptions::openOpensTheSelectedPort() {
@@ -44,13 +45,14 @@ void TestStartOptions::openOpensTheSelectedPort() {
         ParseCommandLine({"telyolu-test", "--port", pty.SlavePath(), "--baud", "115200", "--open"});
     SelectStartPort(*w, line);
     OpenStartPort(*w, line);
-    QVERIFY(w->SerialPortOpen);
-    QVERIFY(!w->Button3->isEnabled());
+    QVERIFY(w->IsSerialPortOpen());
+    QVERIFY(!w.Enabled("Button3"));
     QVERIFY(w.Dialogs.Messages.isEmpty());
 
     // Once open, a second --open has nothing to press.
     OpenStartPort(*w, line);
-    QVERIFY(w->SerialPortOpen);
+    QVERIFY(w->IsSerialPortOpen());
+    QVERIFY(w.Dialogs.Messages.isEmpty());
 }
 
 void TestStartOptions::noOptionsLeaveTheStoredChoice() {
@@ -63,9 +65,9 @@ void TestStartOptions::noOptionsLeaveTheStoredChoice() {
     const TCommandLine line = ParseCommandLine({"telyolu-test"});
     SelectStartPort(*w, line);
     OpenStartPort(*w, line);
-    QCOMPARE(w->ComboBox5->currentText(), QStringLiteral("COM2"));
-    QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("19200"));
-    QVERIFY(!w->SerialPortOpen);
+    QCOMPARE(w.Get<QComboBox>("ComboBox5")->currentText(), QStringLiteral("COM2"));
+    QCOMPARE(w.Get<QComboBox>("ComboBox1")->currentText(), QStringLiteral("19200"));
+    QVERIFY(!w->IsSerialPortOpen());
 }
 
 QTEST_MAIN(TestStartOptions)

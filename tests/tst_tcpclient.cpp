@@ -4,6 +4,7 @@
 
 #include "net/NetComponents.h"
 #include "tests/support/HexText.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QCheckBox>
@@ -26,27 +27,13 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
-
-// A port nothing listens on (free a moment ago).
-quint16 UnusedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+constexpr int kWaitMs = LoopbackWaitMs;
 
 // The name that the window's "bağlandı" line should carry for 127.0.0.1: what the system's
 // reverse lookup says, none when it knows only the address.
 QString LoopbackName() {
     const QString name = QHostInfo::fromName(QStringLiteral("127.0.0.1")).hostName();
     return QHostAddress(name).isNull() ? name : QString();
-}
-
-QByteArray Pattern(int size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + i / 256) & 0xFF);
-    return bytes;
 }
 
 // A line server on a thread of its own, so that it answers while the window's thread waits
@@ -151,15 +138,23 @@ class TestTcpClient : public QObject {
     Q_OBJECT
 
 private:
-    // Points the window at 127.0.0.1:port, text form and new lines unless told otherwise.
-    void Aim(TWindowFixture& fx, quint16 port) {
-        fx->EditIP->setText(QStringLiteral("127.0.0.1"));
-        fx->Editport->setText(QString::number(port));
+    // Points the window at 127.0.0.1:port.
+    static void Aim(const TWindowFixture& fx, quint16 port) {
+        fx.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1"));
+        fx.Type(QStringLiteral("Editport"), QString::number(port));
     }
     // Sends one row (the template row of Panel3) with the data given.
-    void SendRow(TWindowFixture& fx, const QString& data) {
-        fx->EditXData->setText(data);
-        fx->ButtonXGonderClick(fx->ButtonXGonder);
+    static void SendRow(const TWindowFixture& fx, const QString& data) {
+        fx.Type(QStringLiteral("EditXData"), data);
+        fx.Click(QStringLiteral("ButtonXGonder"));
+    }
+    // Shown text in the text form, new lines for each chunk.
+    static void TextLines(const TWindowFixture& fx) {
+        fx.SetChecked(QStringLiteral("CheckBoxAlmaHexString"), true);
+        fx.SetChecked(QStringLiteral("CheckBoxYeniSatiraEkle"), true);
+    }
+    static TIdTcpClient* LineClient(const TWindowFixture& fx) {
+        return fx.Get<TIdTcpClient>(QStringLiteral("IdTCPClient1"));
     }
 
 private Q_SLOTS:
@@ -181,12 +176,12 @@ private Q_SLOTS:
 
 void TestTcpClient::refusedConnectGivesOneErrorLine() {
     TWindowFixture fx;
-    Aim(fx, UnusedPort());
-    const qsizetype before = fx->Memo1->LineCount();
-    fx->CheckBoxTcpClient->setChecked(true);
-    QTRY_VERIFY_WITH_TIMEOUT(!fx->CheckBoxTcpClient->isChecked(), kWaitMs);
+    Aim(fx, FreeTcpPort());
+    const qsizetype before = fx.Log()->LineCount();
+    fx.SetChecked(QStringLiteral("CheckBoxTcpClient"), true);
+    QTRY_VERIFY_WITH_TIMEOUT(!fx.Checked(QStringLiteral("CheckBoxTcpClient")), kWaitMs);
     QCOMPARE(fx.LogLines().mid(before), QStringList{QStringLiteral("hata:10061")});
-    QCOMPARE(fx->ClientSocket1->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(fx->IsTcpClientIdle());
 }
 
 // "bağlandı" with the peer's name; the server's close gives "B.Sonlandı" and clears the box.
@@ -195,7 +190,7 @@ void TestTcpClient::connectionLinesAndEndByServer() {
     TWindowFixture fx;
     TServerPeer server;
     Aim(fx, server.Port());
-    fx->CheckBoxTcpClient->setChecked(true);
+    fx.SetChecked(QStringLiteral("CheckBoxTcpClient"), true);
     QTcpSocket* peer = server.Next();
     QVERIFY(peer);
     const QString connectedLine = QStringLiteral("bağlandı ") + LoopbackName();
@@ -206,7 +201,7 @@ void TestTcpClient::connectionLinesAndEndByServer() {
     QCOMPARE(peer->readAll(), QByteArray("AT\r\n"));
 
     peer->disconnectFromHost();
-    QTRY_VERIFY_WITH_TIMEOUT(!fx->CheckBoxTcpClient->isChecked(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!fx.Checked(QStringLiteral("CheckBoxTcpClient")), kWaitMs);
     QCOMPARE(fx.LastLogLine(), QStringLiteral("B.Sonlandı"));
     QCOMPARE(fx.LogLines().filter(QStringLiteral("B.Sonlandı")).size(), 1);
 }
@@ -216,7 +211,7 @@ void TestTcpClient::resetByServerGivesErrorLine() {
     TWindowFixture fx;
     TServerPeer server;
     Aim(fx, server.Port());
-    fx->CheckBoxTcpClient->setChecked(true);
+    fx.SetChecked(QStringLiteral("CheckBoxTcpClient"), true);
     QTcpSocket* peer = server.Next();
     QVERIFY(peer);
     QTRY_VERIFY_WITH_TIMEOUT(fx.LastLogLine().startsWith(QStringLiteral("bağlandı")), kWaitMs);
@@ -225,7 +220,7 @@ void TestTcpClient::resetByServerGivesErrorLine() {
     QCOMPARE(::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard),
              0);
     peer->abort();
-    QTRY_VERIFY_WITH_TIMEOUT(!fx->CheckBoxTcpClient->isChecked(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!fx.Checked(QStringLiteral("CheckBoxTcpClient")), kWaitMs);
     QCOMPARE(fx.LastLogLine(), QStringLiteral("hata:10054"));
     QVERIFY(fx.LogLines().filter(QStringLiteral("B.Sonlandı")).isEmpty());
 }
@@ -234,21 +229,22 @@ void TestTcpClient::editingAddressDisconnectsAndEnterReconnects() {
     TWindowFixture fx;
     TServerPeer server;
     Aim(fx, server.Port());
-    fx->CheckBoxTcpClient->setChecked(true);
+    fx.SetChecked(QStringLiteral("CheckBoxTcpClient"), true);
     QTcpSocket* first = server.Next();
     QVERIFY(first);
     QTRY_VERIFY_WITH_TIMEOUT(fx.LastLogLine().startsWith(QStringLiteral("bağlandı")), kWaitMs);
 
-    fx->EditIP->setFocus();
-    fx->EditIP->end(false);
-    QTest::keyClick(fx->EditIP, Qt::Key_Backspace); // "127.0.0."
-    QVERIFY(!fx->CheckBoxTcpClient->isChecked());
+    auto* address = fx.Get<QLineEdit>(QStringLiteral("EditIP"));
+    address->setFocus();
+    QTest::keyClick(address, Qt::Key_End);
+    QTest::keyClick(address, Qt::Key_Backspace); // "127.0.0."
+    QVERIFY(!fx.Checked(QStringLiteral("CheckBoxTcpClient")));
     QCOMPARE(fx.LastLogLine(), QStringLiteral("B.Sonlandı"));
     QTRY_COMPARE_WITH_TIMEOUT(first->state(), QAbstractSocket::UnconnectedState, kWaitMs);
 
-    QTest::keyClicks(fx->EditIP, QStringLiteral("1"));
-    QTest::keyClick(fx->EditIP, Qt::Key_Return);
-    QVERIFY(fx->CheckBoxTcpClient->isChecked());
+    QTest::keyClicks(address, QStringLiteral("1"));
+    QTest::keyClick(address, Qt::Key_Return);
+    QVERIFY(fx.Checked(QStringLiteral("CheckBoxTcpClient")));
     QVERIFY(server.Next());
     QTRY_COMPARE_WITH_TIMEOUT(
         fx.LogLines().filter(QRegularExpression(QStringLiteral("^bağlandı"))).size(), 2, kWaitMs);
@@ -270,23 +266,23 @@ void TestTcpClient::bigReplyIsShownInPiecesOf2048() {
     QFETCH(bool, closeAtOnce);
     TWindowFixture fx;
     TServerPeer server;
-    fx->CheckBoxAlmaHexString->setChecked(false); // hex form
-    fx->CheckBoxYeniSatiraEkle->setChecked(newLines);
+    fx.SetChecked(QStringLiteral("CheckBoxAlmaHexString"), false); // hex form
+    fx.SetChecked(QStringLiteral("CheckBoxYeniSatiraEkle"), newLines);
     Aim(fx, server.Port());
-    fx->CheckBoxTcpClient->setChecked(true);
+    fx.SetChecked(QStringLiteral("CheckBoxTcpClient"), true);
     QTcpSocket* peer = server.Next();
     QVERIFY(peer);
-    const QByteArray data = Pattern(5000);
+    const QByteArray data = BytePattern(5000);
     const QString hex = HexPairs(data);
     peer->write(data); // before the window has even named the peer
     if (closeAtOnce) {
         peer->disconnectFromHost();
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(fx->Memo1->Text().remove(u'\n').contains(hex), kWaitMs);
-        QVERIFY(fx->CheckBoxTcpClient->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(fx.Log()->Text().remove(u'\n').contains(hex), kWaitMs);
+        QVERIFY(fx.Checked(QStringLiteral("CheckBoxTcpClient")));
         peer->disconnectFromHost();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!fx->CheckBoxTcpClient->isChecked(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!fx.Checked(QStringLiteral("CheckBoxTcpClient")), kWaitMs);
 
     QStringList lines = fx.LogLines();
     QCOMPARE(lines.takeLast(), QStringLiteral("B.Sonlandı"));
@@ -308,35 +304,35 @@ void TestTcpClient::bigReplyIsShownInPiecesOf2048() {
 // box left as the user set it and no connection.
 void TestTcpClient::badPortEndsInErrorBox() {
     TWindowFixture fx;
-    fx->EditIP->setText(QStringLiteral("127.0.0.1"));
-    fx->Editport->setText(QStringLiteral("40x1"));
-    fx->CheckBoxTcpClient->setChecked(true);
+    fx.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1"));
+    fx.Type(QStringLiteral("Editport"), QStringLiteral("40x1"));
+    fx.SetChecked(QStringLiteral("CheckBoxTcpClient"), true);
     QCOMPARE(fx.Dialogs.Errors, QStringList{QStringLiteral("'40x1' is not a valid integer value")});
-    QVERIFY(fx->CheckBoxTcpClient->isChecked());
-    QCOMPARE(fx->ClientSocket1->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(fx.Checked(QStringLiteral("CheckBoxTcpClient")));
+    QVERIFY(fx->IsTcpClientIdle());
 }
 
 void TestTcpClient::lineExchangeAnswers() {
     TWindowFixture fx;
     TLinePeer peer(0, 0);
-    fx->CheckBoxAlmaHexString->setChecked(true); // text form
-    fx->CheckBoxYeniSatiraEkle->setChecked(true);
+    TextLines(fx);
     Aim(fx, peer.Port());
-    fx->CheckBoxIdTcp->setChecked(true);
-    QVERIFY(fx->IsIdtcpConnected);
+    fx.SetChecked(QStringLiteral("CheckBoxIdTcp"), true);
+    QVERIFY(fx->IsIdTcpConnected());
     QCOMPARE(fx.LastLogLine(), QStringLiteral("bağlandı 127.0.0.1"));
 
     SendRow(fx, QStringLiteral("PING"));
     QCOMPARE(fx.LastLogLine(), QStringLiteral("R:PING"));
     SendRow(fx, QStringLiteral("şu"));
     QCOMPARE(fx.LastLogLine(), QStringLiteral("R:şu")); // through the ANSI code page both ways
-    fx->CheckBoxXHex->setChecked(true); // hex rows bring no line end: the exchange adds it
+    fx.SetChecked(QStringLiteral("CheckBoxXHex"),
+                  true); // hex rows bring no line end: the exchange adds it
     SendRow(fx, QStringLiteral("41 42"));
     QCOMPARE(fx.LastLogLine(), QStringLiteral("R:AB"));
     QCOMPARE(peer.Answered(), 3); // one line out per send
 
-    fx->CheckBoxIdTcp->setChecked(false);
-    QVERIFY(!fx->IsIdtcpConnected);
+    fx.SetChecked(QStringLiteral("CheckBoxIdTcp"), false);
+    QVERIFY(!fx->IsIdTcpConnected());
     QCOMPARE(fx.LastLogLine(), QStringLiteral("bağlandı sonlandı 127.0.0.1"));
 }
 
@@ -361,12 +357,12 @@ void TestTcpClient::lineExchangeRequestLine() {
     TWindowFixture fx;
     TServerPeer server;
     Aim(fx, server.Port());
-    fx->CheckBoxIdTcp->setChecked(true);
+    fx.SetChecked(QStringLiteral("CheckBoxIdTcp"), true);
     QTcpSocket* peer = server.Next();
     QVERIFY(peer);
-    fx->CheckBoxXHex->setChecked(hex);
+    fx.SetChecked(QStringLiteral("CheckBoxXHex"), hex);
     SendRow(fx, data);
-    fx->CheckBoxXHex->setChecked(false);
+    fx.SetChecked(QStringLiteral("CheckBoxXHex"), false);
     SendRow(fx, QStringLiteral("%")); // a second request, to show where the first ended
     const QByteArray both = line + "%\r\n";
     QTRY_VERIFY_WITH_TIMEOUT(peer->bytesAvailable() >= both.size(), kWaitMs);
@@ -377,10 +373,9 @@ void TestTcpClient::lineExchangeRequestLine() {
 void TestTcpClient::lateAnswerIsReadByNextExchange() {
     TWindowFixture fx;
     TLinePeer peer(500, 0);
-    fx->CheckBoxAlmaHexString->setChecked(true);
-    fx->CheckBoxYeniSatiraEkle->setChecked(true);
+    TextLines(fx);
     Aim(fx, peer.Port());
-    fx->CheckBoxIdTcp->setChecked(true);
+    fx.SetChecked(QStringLiteral("CheckBoxIdTcp"), true);
 
     SendRow(fx, QStringLiteral("one"));
     QCOMPARE(fx.LastLogLine(), QString()); // the empty reply still makes its line
@@ -395,21 +390,20 @@ void TestTcpClient::lateAnswerIsReadByNextExchange() {
 void TestTcpClient::lineConnectionHoldsABoundedAmount() {
     TWindowFixture fx;
     TServerPeer server;
-    fx->CheckBoxAlmaHexString->setChecked(true);
-    fx->CheckBoxYeniSatiraEkle->setChecked(true);
+    TextLines(fx);
     Aim(fx, server.Port());
-    fx->CheckBoxIdTcp->setChecked(true);
+    fx.SetChecked(QStringLiteral("CheckBoxIdTcp"), true);
     QTcpSocket* peer = server.Next();
     QVERIFY(peer);
     const qint64 bound = TIdTcpClient::HeldBound;
     QCOMPARE(bound, 64 * 1024);
     const QByteArray flood(32 << 20, 'x'); // more than the system's buffers take
     peer->write(flood);
-    QTRY_COMPARE_WITH_TIMEOUT(fx->IdTCPClient1->Held(), bound, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(LineClient(fx)->Held(), bound, kWaitMs);
 
     SendRow(fx, QStringLiteral("PING"));
     QCOMPARE(fx.LastLogLine(), QString(bound, u'x'));
-    QTRY_COMPARE_WITH_TIMEOUT(fx->IdTCPClient1->Held(), bound, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(LineClient(fx)->Held(), bound, kWaitMs);
     QVERIFY(peer->bytesToWrite() > 0);
 }
 
@@ -418,34 +412,33 @@ void TestTcpClient::lineConnectionHoldsABoundedAmount() {
 void TestTcpClient::serverThatClosedMakesExchangeReconnect() {
     TWindowFixture fx;
     TLinePeer peer(0, 1);
-    fx->CheckBoxAlmaHexString->setChecked(true);
-    fx->CheckBoxYeniSatiraEkle->setChecked(true);
+    TextLines(fx);
     Aim(fx, peer.Port());
-    fx->CheckBoxIdTcp->setChecked(true);
+    fx.SetChecked(QStringLiteral("CheckBoxIdTcp"), true);
     QTRY_COMPARE_WITH_TIMEOUT(peer.Dropped(), 1, kWaitMs);
 
     SendRow(fx, QStringLiteral("lost"));
     QCOMPARE(fx.Dialogs.Errors, QStringList());
-    QVERIFY(fx->IsIdtcpConnected);
-    QVERIFY(fx->IdTcpConnected());
+    QVERIFY(fx->IsIdTcpConnected());
+    QVERIFY(LineClient(fx)->Connected());
     QCOMPARE(fx.LogLines().filter(QStringLiteral("bağlandı 127.0.0.1")).size(), 2);
 
     SendRow(fx, QStringLiteral("again"));
     QCOMPARE(fx.LastLogLine(), QStringLiteral("R:again"));
 
-    fx->CheckBoxIdTcp->setChecked(false);
-    QVERIFY(!fx->IsIdtcpConnected);
+    fx.SetChecked(QStringLiteral("CheckBoxIdTcp"), false);
+    QVERIFY(!fx->IsIdTcpConnected());
     QCOMPARE(fx.LastLogLine(), QStringLiteral("bağlandı sonlandı 127.0.0.1"));
 }
 
 void TestTcpClient::failedBlockingConnectIsSilent() {
     TWindowFixture fx;
-    Aim(fx, UnusedPort());
+    Aim(fx, FreeTcpPort());
     const QStringList before = fx.LogLines();
-    fx->CheckBoxIdTcp->setChecked(true);
-    QVERIFY(fx->CheckBoxIdTcp->isChecked());
-    QVERIFY(!fx->IsIdtcpConnected);
-    QVERIFY(!fx->IdTcpConnected());
+    fx.SetChecked(QStringLiteral("CheckBoxIdTcp"), true);
+    QVERIFY(fx.Checked(QStringLiteral("CheckBoxIdTcp")));
+    QVERIFY(!fx->IsIdTcpConnected());
+    QVERIFY(!LineClient(fx)->Connected());
     QCOMPARE(fx.LogLines(), before);
     QCOMPARE(fx.Dialogs.Errors, QStringList());
     QCOMPARE(fx.Dialogs.Messages, QStringList());

@@ -2,8 +2,10 @@
 // to the newest peer only, switching off, listen and bind failures, and datagrams both ways
 // with the endpoint binding itself again after "Port Kapat".
 
-#include "tests/support/WindowFixture.h"
 #include "net/NetComponents.h"
+#include "tests/support/FakePort.h"
+#include "tests/support/Loopback.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,14 +21,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
-
-// A UDP port that was free a moment ago.
-quint16 UnusedUdpPort() {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::Any, 0);
-    return probe.localPort();
-}
+constexpr int kWaitMs = LoopbackWaitMs;
 
 } // namespace
 
@@ -35,31 +30,42 @@ class TestTcpServerUdp : public QObject {
 
 private:
     // Switches the server on at a port the system chooses; hex form, new lines.
-    void StartServer(TWindowFixture& fx) {
-        fx->CheckBoxYeniSatiraEkle->setChecked(true);
-        fx->Editport->setText(QStringLiteral("0"));
-        fx->CheckBoxTcpServer->setChecked(true);
-        QVERIFY(fx->ServerSocket1->isListening());
+    static void StartServer(const TWindowFixture& fx) {
+        fx.SetChecked(QStringLiteral("CheckBoxYeniSatiraEkle"), true);
+        fx.Type(QStringLiteral("Editport"), QStringLiteral("0"));
+        SetServer(fx, true);
+        QVERIFY(fx->TcpServerPort() != 0);
+    }
+    static void SetServer(const TWindowFixture& fx, bool on) {
+        fx.SetChecked(QStringLiteral("CheckBoxTcpServer"), on);
     }
     // A peer connects and the window has said so.
-    QTcpSocket* Connect(TWindowFixture& fx) {
-        const qsizetype before = fx->Memo1->LineCount();
+    static QTcpSocket* Connect(const TWindowFixture& fx) {
+        const qsizetype before = fx.Log()->LineCount();
         auto* peer = new QTcpSocket(fx.Form.get());
-        peer->connectToHost(QHostAddress::LocalHost, fx->ServerSocket1->serverPort());
-        if (!QTest::qWaitFor([&] { return fx->Memo1->LineCount() > before; }, kWaitMs))
+        peer->connectToHost(QHostAddress::LocalHost, fx->TcpServerPort());
+        if (!QTest::qWaitFor([&] { return fx.Log()->LineCount() > before; }, kWaitMs))
             return nullptr;
         return peer;
     }
-    void SendRow(TWindowFixture& fx, const QString& data) {
-        fx->EditXData->setText(data);
-        fx->ButtonXGonderClick(fx->ButtonXGonder);
+    static void SendRow(const TWindowFixture& fx, const QString& data) {
+        fx.Type(QStringLiteral("EditXData"), data);
+        fx.Click(QStringLiteral("ButtonXGonder"));
     }
     // "Udp" chosen, the port and address set, "Port Ac".
-    void OpenUdp(TWindowFixture& fx, const QString& port) {
-        fx->ComboBox5->setCurrentIndex(fx->ComboBox5->findText(QStringLiteral("Udp")));
-        fx->EditIP->setText(QStringLiteral("127.0.0.1"));
-        fx->Editport->setText(port);
-        fx->Button3->click(); // through the general error box, as a user would
+    static void OpenUdp(const TWindowFixture& fx, const QString& port) {
+        fx.Choose(QStringLiteral("ComboBox5"), QStringLiteral("Udp"));
+        fx.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1"));
+        fx.Type(QStringLiteral("Editport"), port);
+        fx.Click(QStringLiteral("Button3"));
+    }
+    // The fixed line's send ("Gönder" beside it).
+    static void SendFixedLine(const TWindowFixture& fx, const QString& text) {
+        fx.Type(QStringLiteral("Edit4"), text);
+        fx.Click(QStringLiteral("Button9"));
+    }
+    static TUdpEndpoint* Endpoint(const TWindowFixture& fx) {
+        return fx.Get<TUdpEndpoint>(QStringLiteral("IdUDPServer1"));
     }
 
 private Q_SLOTS:
@@ -79,9 +85,9 @@ private Q_SLOTS:
 // line with its IPv4 address even through the dual-stack socket; data from any of them shows.
 void TestTcpServerUdp::peersAreAnnouncedAndAllAreShown() {
     TWindowFixture fx;
-    const qsizetype before = fx->Memo1->LineCount();
+    const qsizetype before = fx.Log()->LineCount();
     StartServer(fx);
-    QCOMPARE(fx->Memo1->LineCount(), before + 1);
+    QCOMPARE(fx.Log()->LineCount(), before + 1);
     QCOMPARE(fx.LastLogLine(), QString());
 
     QTcpSocket* first = Connect(fx);
@@ -90,9 +96,8 @@ void TestTcpServerUdp::peersAreAnnouncedAndAllAreShown() {
     QTcpSocket* second = Connect(fx);
     QVERIFY(second);
     QCOMPARE(fx.LastLogLine(), QStringLiteral("Bağlandı:127.0.0.1"));
-    QVERIFY(fx->Tempsocket);
     QTRY_COMPARE_WITH_TIMEOUT(second->state(), QAbstractSocket::ConnectedState, kWaitMs);
-    QCOMPARE(fx->Tempsocket->peerPort(), second->localPort());
+    QCOMPARE(fx->NewestServerPeerPort(), second->localPort());
 
     first->write("\x41\x42\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(fx.LastLogLine(), QStringLiteral("41 42 0D 0A "), kWaitMs);
@@ -119,7 +124,7 @@ void TestTcpServerUdp::rowsGoToNewestPeerOnly() {
     QCOMPARE(second->readAll(), QByteArray("AT\r\n"));
 
     second->disconnectFromHost();
-    QTRY_VERIFY_WITH_TIMEOUT(fx->Tempsocket.isNull(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(fx->NewestServerPeerPort(), quint16(0), kWaitMs);
     SendRow(fx, QStringLiteral("lost"));
     QTcpSocket* third = Connect(fx);
     QVERIFY(third);
@@ -137,16 +142,16 @@ void TestTcpServerUdp::switchingOffClosesEveryConnection() {
     QTcpSocket* second = Connect(fx);
     QVERIFY(first && second);
 
-    fx->CheckBoxTcpServer->setChecked(false);
-    QVERIFY(!fx->ServerSocket1->isListening());
+    SetServer(fx, false);
+    QCOMPARE(fx->TcpServerPort(), quint16(0));
     QTRY_COMPARE_WITH_TIMEOUT(first->state(), QAbstractSocket::UnconnectedState, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(second->state(), QAbstractSocket::UnconnectedState, kWaitMs);
     SendRow(fx, QStringLiteral("AT")); // box off: no server send
     QCOMPARE(fx.Dialogs.Errors, QStringList());
 
-    fx->CheckBoxTcpServer->setChecked(true);
-    QVERIFY(fx->ServerSocket1->isListening());
-    QVERIFY(fx->Tempsocket.isNull() || fx->Tempsocket->state() != QAbstractSocket::ConnectedState);
+    SetServer(fx, true);
+    QVERIFY(fx->TcpServerPort() != 0);
+    QCOMPARE(fx->NewestServerPeerPort(), quint16(0));
     QTcpSocket* again = Connect(fx);
     QVERIFY(again);
     SendRow(fx, QStringLiteral("AT"));
@@ -158,20 +163,22 @@ void TestTcpServerUdp::listenFailuresEndInErrorBox() {
     TWindowFixture fx;
     QTcpServer holder;
     QVERIFY(holder.listen(QHostAddress::Any, 0));
-    fx->Editport->setText(QString::number(holder.serverPort()));
-    fx->CheckBoxTcpServer->setChecked(true);
+    fx.Type(QStringLiteral("Editport"), QString::number(holder.serverPort()));
+    SetServer(fx, true);
     QCOMPARE(fx.Dialogs.Errors.size(), 1);
-    QCOMPARE(fx.Dialogs.Errors.first(), fx->ServerSocket1->errorString());
+    QTcpServer sameAgain; // the system's reason, as a second listen on the port gives it
+    QVERIFY(!sameAgain.listen(QHostAddress::Any, holder.serverPort()));
+    QCOMPARE(fx.Dialogs.Errors.first(), sameAgain.errorString());
     QVERIFY(!fx.Dialogs.Errors.first().isEmpty());
-    QVERIFY(fx->CheckBoxTcpServer->isChecked());
-    QVERIFY(!fx->ServerSocket1->isListening());
+    QVERIFY(fx.Checked(QStringLiteral("CheckBoxTcpServer")));
+    QCOMPARE(fx->TcpServerPort(), quint16(0));
 
-    fx->CheckBoxTcpServer->setChecked(false);
-    fx->Editport->setText(QStringLiteral("x1"));
-    fx->CheckBoxTcpServer->setChecked(true);
+    SetServer(fx, false);
+    fx.Type(QStringLiteral("Editport"), QStringLiteral("x1"));
+    SetServer(fx, true);
     QCOMPARE(fx.Dialogs.Errors.last(), QStringLiteral("'x1' is not a valid integer value"));
-    QVERIFY(fx->CheckBoxTcpServer->isChecked());
-    QVERIFY(!fx->ServerSocket1->isListening());
+    QVERIFY(fx.Checked(QStringLiteral("CheckBoxTcpServer")));
+    QCOMPARE(fx->TcpServerPort(), quint16(0));
 }
 
 // With "Tcp Client" and "Tcp Server " both on, each row reaches both, in order.
@@ -182,15 +189,15 @@ void TestTcpServerUdp::rowReachesClientAndServerPeer() {
     StartServer(fx);
     QTcpSocket* serverPeer = Connect(fx);
     QVERIFY(serverPeer);
-    fx->EditIP->setText(QStringLiteral("127.0.0.1"));
-    fx->Editport->setText(QString::number(remote.serverPort()));
-    fx->CheckBoxTcpClient->setChecked(true);
+    fx.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1"));
+    fx.Type(QStringLiteral("Editport"), QString::number(remote.serverPort()));
+    fx.SetChecked(QStringLiteral("CheckBoxTcpClient"), true);
     QVERIFY(remote.waitForNewConnection(kWaitMs));
     std::unique_ptr<QTcpSocket> clientPeer(remote.nextPendingConnection());
-    QTRY_COMPARE_WITH_TIMEOUT(fx->ClientSocket1->state(), QAbstractSocket::ConnectedState, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.LastLogLine().startsWith(QStringLiteral("bağlandı")), kWaitMs);
 
     SendRow(fx, QStringLiteral("AT"));
-    fx->CheckBoxXHex->setChecked(true);
+    fx.SetChecked(QStringLiteral("CheckBoxXHex"), true);
     SendRow(fx, QStringLiteral("80 FF"));
     const QByteArray expected("AT\r\n\x80\xFF");
     QTRY_COMPARE_WITH_TIMEOUT(clientPeer->bytesAvailable(), expected.size(), kWaitMs);
@@ -203,8 +210,8 @@ void TestTcpServerUdp::udpNeedsPort() {
     TWindowFixture fx;
     OpenUdp(fx, QString());
     QCOMPARE(fx.Dialogs.Messages, QStringList{QStringLiteral("Portu girin")});
-    QVERIFY(!fx->ethernetsoket);
-    QVERIFY(!fx->IdUDPServer1->Active());
+    QVERIFY(!fx->IsUdpChosen());
+    QVERIFY(!Endpoint(fx)->Active());
 }
 
 void TestTcpServerUdp::udpPortTakesLow16Bits() {
@@ -216,9 +223,9 @@ void TestTcpServerUdp::udpPortTakesLow16Bits() {
     TWindowFixture fx;
     OpenUdp(fx, QStringLiteral("70000"));
     QCOMPARE(fx.Dialogs.Errors, QStringList());
-    QCOMPARE(fx->IdUDPServer1->DefaultPort(), quint16(4464));
-    QCOMPARE(fx->IdUDPServer1->LocalPort(), quint16(4464));
-    QVERIFY(fx->ethernetsoket);
+    QCOMPARE(Endpoint(fx)->DefaultPort(), quint16(4464));
+    QCOMPARE(Endpoint(fx)->LocalPort(), quint16(4464));
+    QVERIFY(fx->IsUdpChosen());
 }
 
 // No number, or a port another socket holds: the error box, and the endpoint is not open.
@@ -226,15 +233,15 @@ void TestTcpServerUdp::udpOpenFailures() {
     TWindowFixture fx;
     OpenUdp(fx, QStringLiteral("abc"));
     QCOMPARE(fx.Dialogs.Errors, QStringList{QStringLiteral("'abc' is not a valid integer value")});
-    QVERIFY(!fx->ethernetsoket);
+    QVERIFY(!fx->IsUdpChosen());
 
     QUdpSocket holder;
     QVERIFY(holder.bind(QHostAddress::Any, 0));
     OpenUdp(fx, QString::number(holder.localPort()));
     QCOMPARE(fx.Dialogs.Errors.size(), 2);
     QVERIFY(!fx.Dialogs.Errors.last().isEmpty());
-    QVERIFY(!fx->ethernetsoket);
-    QVERIFY(!fx->IdUDPServer1->Active());
+    QVERIFY(!fx->IsUdpChosen());
+    QVERIFY(!Endpoint(fx)->Active());
 }
 
 // The endpoint sends to the address field and its own port, so here it talks to itself: the
@@ -242,14 +249,13 @@ void TestTcpServerUdp::udpOpenFailures() {
 // elsewhere is shown too.
 void TestTcpServerUdp::udpDatagramsBothWays() {
     TWindowFixture fx;
-    const quint16 port = UnusedUdpPort();
+    const quint16 port = FreeUdpPort();
     OpenUdp(fx, QString::number(port));
-    QVERIFY(fx->ethernetsoket);
-    QSignalSpy arrived(fx->IdUDPServer1, &TUdpEndpoint::DatagramReceived);
-    fx->CheckBoxYeniSatiraEkle->setChecked(true);
+    QVERIFY(fx->IsUdpChosen());
+    QSignalSpy arrived(Endpoint(fx), &TUdpEndpoint::DatagramReceived);
+    fx.SetChecked(QStringLiteral("CheckBoxYeniSatiraEkle"), true);
 
-    fx->Edit4->setText(QStringLiteral("a b"));
-    fx->Button9->click();
+    SendFixedLine(fx, QStringLiteral("a b"));
     QVERIFY(arrived.wait(kWaitMs));
     QCOMPARE(arrived.first().first().toByteArray(), QByteArray("a b\r\n"));
     QCOMPARE(fx.LastLogLine(), QStringLiteral("61 20 62 0D 0A "));
@@ -259,19 +265,24 @@ void TestTcpServerUdp::udpDatagramsBothWays() {
     QTRY_COMPARE_WITH_TIMEOUT(fx.LastLogLine(), QStringLiteral("68 69 "), kWaitMs);
 }
 
+// "Port Kapat" is out of use while only the endpoint is open; with a serial port open beside
+// it, it closes both.
 void TestTcpServerUdp::udpBindsAgainAfterPortKapat() {
+    TFakePort serial;
     TWindowFixture fx;
-    const quint16 port = UnusedUdpPort();
+    const quint16 port = FreeUdpPort();
     OpenUdp(fx, QString::number(port));
-    fx->Button4Click(fx->Button4); // "Port Kapat" (disabled while only UDP is open)
-    QVERIFY(!fx->IdUDPServer1->Active());
-    QVERIFY(fx->ethernetsoket);
+    QVERIFY(Endpoint(fx)->Active());
+    QVERIFY(serial.Open(fx));
+    fx.CloseSerialPort();
+    QVERIFY(!fx->IsSerialPortOpen());
+    QVERIFY(!Endpoint(fx)->Active());
+    QVERIFY(fx->IsUdpChosen());
 
-    QSignalSpy arrived(fx->IdUDPServer1, &TUdpEndpoint::DatagramReceived);
-    fx->Edit4->setText(QStringLiteral("x"));
-    fx->Button9->click();
-    QVERIFY(fx->IdUDPServer1->Active());
-    QCOMPARE(fx->IdUDPServer1->LocalPort(), port);
+    QSignalSpy arrived(Endpoint(fx), &TUdpEndpoint::DatagramReceived);
+    SendFixedLine(fx, QStringLiteral("x"));
+    QVERIFY(Endpoint(fx)->Active());
+    QCOMPARE(Endpoint(fx)->LocalPort(), port);
     QVERIFY(arrived.wait(kWaitMs));
     QCOMPARE(arrived.first().first().toByteArray(), QByteArray("x\r\n"));
 }

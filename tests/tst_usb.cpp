@@ -6,6 +6,7 @@
 #include "hid/fake/HidFixture.h"
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
+#include "tests/support/HexText.h"
 #include "tests/support/WindowFixture.h"
 #include "window/Controls.h"
 
@@ -53,11 +54,23 @@ public:
 
     TForm1* operator->() const { return Window.operator->(); }
 
-    void Scan() { Window->ScanBut->click(); }
-    void Open(const QString& number) {
-        Window->NumberBox->setText(number);
-        Window->OpenBut->click();
+    void Scan() const { Window.Click(QStringLiteral("ScanBut")); }
+    void Open(const QString& number) const {
+        Window.Type(QStringLiteral("NumberBox"), number);
+        Window.Click(QStringLiteral("OpenBut"));
     }
+    void Close() const { Window.Click(QStringLiteral("CloseButton")); }
+    // The first row sends its data, typed as text (with CR LF behind) or as hex pairs.
+    void SendRow(const QString& data, bool hex = false) const {
+        Window.SetChecked(QStringLiteral("CheckBoxXHex"), hex);
+        Window.Type(QStringLiteral("EditXData"), data);
+        Window.Click(QStringLiteral("ButtonXGonder"));
+    }
+    void SetReportId(const QString& id) const { Window.Type(QStringLiteral("ReportIdEdit"), id); }
+    // A line of the window's own: the fixed line's send with no port open asks for one.
+    void LeaveALogLine() const { Window.Click(QStringLiteral("Button9")); }
+    bool CloseEnabled() const { return Window.Enabled(QStringLiteral("CloseButton")); }
+    QString Number() const { return Window.Text(QStringLiteral("NumberBox")); }
     // Scans and opens that device; the calls so far are forgotten.
     void ScanAndOpen(const QString& number) {
         Scan();
@@ -66,7 +79,9 @@ public:
     }
     // The library calls since ScanAndOpen.
     QStringList NewCalls() const { return FakeHid::CallLog().mid(FCallsBefore); }
-    QColor Lamp() const { return Window->OpenIndicator->BrushColor(); }
+    QColor Lamp() const {
+        return Window.Get<TShape>(QStringLiteral("OpenIndicator"))->BrushColor();
+    }
     QColor ButtonFace() const { return Window->palette().color(QPalette::Button); }
 
     THidFixture Hid;
@@ -75,6 +90,8 @@ public:
 private:
     qsizetype FCallsBefore = 0;
 };
+
+const QString AskForAPort = QStringLiteral("Portu, tcp, usb  ya da udp'yi Aç");
 
 } // namespace
 
@@ -86,15 +103,14 @@ private Q_SLOTS:
     void scanListsDevicesInTheCodePage() {
         TUsbWindow w({Device(QStringLiteral("Acme"), QStringLiteral("Sensör Kartı")),
                       Device(QStringLiteral("Şimşek Ltd"), QStringLiteral("Röle"))});
-        QVERIFY(w->CloseButton->isEnabled());
-        w.Window->Memo1->AddLine(QStringLiteral("eski satır"));
+        QVERIFY(w.CloseEnabled());
+        w.LeaveALogLine();
         w.Scan();
         QCOMPARE(w.Window.LogLines(),
                  QStringList({"2 cihaz bulundu", Rule, QStringLiteral("0, Acme, Sensör Kartı"),
                               QStringLiteral("1, Şimşek Ltd, Röle"), Rule}));
-        QCOMPARE(w->USBDeviceCount, 2);
         QCOMPARE(w.Lamp(), w.ButtonFace());
-        QVERIFY(!w->CloseButton->isEnabled());
+        QVERIFY(!w.CloseEnabled());
         QCOMPARE(FakeHid::CallLog().mid(2), QStringList({"scan", "sethid", "setusb"}));
     }
 
@@ -102,7 +118,9 @@ private Q_SLOTS:
         TUsbWindow w;
         w.Scan();
         QCOMPARE(w.Window.LogLines(), QStringList({"usb cihaz yok"}));
-        QCOMPARE(w->USBDeviceCount, 0);
+        // None to open: "usb ac" does not ask the library.
+        w.Open(QStringLiteral("0"));
+        QVERIFY(!FakeHid::CallLog().contains("open 0"));
     }
 
     void scanMarksDevicesWithoutRights() {
@@ -113,7 +131,7 @@ private Q_SLOTS:
         // Unopened, the device gives no strings: not even the marker is seen.
         QCOMPARE(w.Window.LogLines(), QStringList({"2 cihaz bulundu", Rule, "0, Acme, Kart",
                                                    QStringLiteral("1, , ") + DeniedSuffix, Rule}));
-        QCOMPARE(w->NumberBox->text(), QString());
+        QCOMPARE(w.Number(), QString());
     }
 
     void scanPreselectsTheMarkedDevice_data() {
@@ -136,26 +154,26 @@ private Q_SLOTS:
         TUsbWindow w;
         for (const QString& m : manufacturers)
             w.Hid.Add(Device(m));
-        w->NumberBox->setText(before);
+        w.Window.Type(QStringLiteral("NumberBox"), before);
         w.Scan();
-        QCOMPARE(w->NumberBox->text(), after);
+        QCOMPARE(w.Number(), after);
     }
 
     void scanClosesAnOpenDevice() {
         TUsbWindow w({Device(QStringLiteral("Acme"), QStringLiteral("Kart"))});
         w.ScanAndOpen(QStringLiteral("0"));
-        QVERIFY(w->USBDeviceOpen);
-        QVERIFY(w->CloseButton->isEnabled());
-        w.Window->Memo1->AddLine(QStringLiteral("cevap"));
+        QVERIFY(w->IsUSBDeviceOpen());
+        QVERIFY(w.CloseEnabled());
+        w.LeaveALogLine();
         w.Scan();
         QCOMPARE(w.NewCalls(), QStringList({"close", "scan", "sethid", "setusb"}));
         QVERIFY(!FakeHid::IsOpen());
-        QVERIFY(!w->USBDeviceOpen);
-        QCOMPARE(w->USBDeviceIndex, -1);
+        QVERIFY(!w->IsUSBDeviceOpen());
+        QCOMPARE(w->OpenUSBDeviceNumber(), -1);
         QCOMPARE(w.Window.LogLines(),
                  QStringList({"1 cihaz bulundu", Rule, "0, Acme, Kart", Rule}));
         QCOMPARE(w.Lamp(), w.ButtonFace());
-        QVERIFY(!w->CloseButton->isEnabled());
+        QVERIFY(!w.CloseEnabled());
     }
 
     // Every row starts with device 2 open and then types the number.
@@ -200,9 +218,9 @@ private Q_SLOTS:
         w.Open(number);
         QCOMPARE(w.NewCalls(), calls);
         const bool open = index != -1;
-        QCOMPARE(w->USBDeviceOpen, open);
-        QCOMPARE(w->USBDeviceIndex, index);
-        QCOMPARE(w->CloseButton->isEnabled(), open);
+        QCOMPARE(w->IsUSBDeviceOpen(), open);
+        QCOMPARE(w->OpenUSBDeviceNumber(), index);
+        QCOMPARE(w.CloseEnabled(), open);
         const QColor expected = lamp == "lime" ? Lime : lamp == "red" ? Red : w.ButtonFace();
         QCOMPARE(w.Lamp(), expected);
         QCOMPARE(w.Window.LogLines(),
@@ -214,98 +232,112 @@ private Q_SLOTS:
         TUsbWindow w({Device("A")});
         w.Open(QStringLiteral("0")); // no scan yet: the count is 0
         QVERIFY(!FakeHid::CallLog().contains("open 0"));
-        QVERIFY(!w->USBDeviceOpen);
-        QVERIFY(w->CloseButton->isEnabled()); // as at start
+        QVERIFY(!w->IsUSBDeviceOpen());
+        QVERIFY(w.CloseEnabled()); // as at start
     }
 
     void closeButton() {
         TUsbWindow w({Device("A")});
-        w->CloseButton->click(); // nothing open: the library is not asked
+        w.Close(); // nothing open: the library is not asked
         QVERIFY(!FakeHid::CallLog().contains("close"));
-        QVERIFY(!w->CloseButton->isEnabled());
+        QVERIFY(!w.CloseEnabled());
         w.ScanAndOpen(QStringLiteral("0"));
-        w->CloseButton->click();
+        w.Close();
         QCOMPARE(w.NewCalls(), QStringList({"close"}));
-        QVERIFY(!w->USBDeviceOpen);
-        QCOMPARE(w->USBDeviceIndex, -1);
+        QVERIFY(!w->IsUSBDeviceOpen());
+        QCOMPARE(w->OpenUSBDeviceNumber(), -1);
         QCOMPARE(w.Lamp(), w.ButtonFace());
-        QVERIFY(!w->CloseButton->isEnabled());
+        QVERIFY(!w.CloseEnabled());
     }
 
+    // A row's bytes go to the device in 64-byte reports. The bytes are typed as hex pairs, so
+    // that the row adds no line end, except in the code page's case, which is typed as text.
     void write_data() {
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<bool>("hex");
         QTest::addColumn<QString>("reportId");
         QTest::addColumn<QList<int>>("taken");
         QTest::addColumn<QByteArrayList>("reports");
         QTest::addColumn<bool>("complete");
         const QByteArray a64(64, 'a');
         QTest::newRow("64 bytes, one report")
-            << QString(64, u'a') << "0" << QList<int>() << QByteArrayList({a64}) << true;
-        QTest::newRow("65 bytes, two reports")
-            << QString(65, u'a') << "0" << QList<int>() << QByteArrayList({a64, "a"}) << true;
-        QTest::newRow("empty text") << ""
-                                    << "0" << QList<int>() << QByteArrayList() << true;
+            << HexPairs(a64) << true << "0" << QList<int>() << QByteArrayList({a64}) << true;
+        QTest::newRow("65 bytes, two reports") << HexPairs(a64 + 'a') << true << "0" << QList<int>()
+                                               << QByteArrayList({a64, "a"}) << true;
+        QTest::newRow("no bytes") << "" << true << "0" << QList<int>() << QByteArrayList() << true;
         QTest::newRow("library takes more than remains")
-            << "0123456789"
-            << "0" << QList<int>({200}) << QByteArrayList({"0123456789"}) << true;
+            << HexPairs("0123456789") << true << "0" << QList<int>({200})
+            << QByteArrayList({"0123456789"}) << true;
         QTest::newRow("short take sends the rest again")
-            << "0123456789ABCDEF"
-            << "0" << QList<int>({6, 4})
+            << HexPairs("0123456789ABCDEF") << true << "0" << QList<int>({6, 4})
             << QByteArrayList({"0123456789ABCDEF", "6789ABCDEF", "ABCDEF"}) << true;
         QTest::newRow("take of 0 drops the rest")
-            << QString(200, u'b') << "0" << QList<int>({64, 0})
+            << HexPairs(QByteArray(200, 'b')) << true << "0" << QList<int>({64, 0})
             << QByteArrayList({QByteArray(64, 'b'), QByteArray(64, 'b')}) << false;
-        QTest::newRow("text in the code page") << QStringLiteral("şİ€") << "0" << QList<int>()
-                                               << QByteArrayList({"\xFE\xDD\x80"}) << true;
+        QTest::newRow("text in the code page")
+            << QStringLiteral("şİ€") << false << "0" << QList<int>()
+            << QByteArrayList({"\xFE\xDD\x80\r\n"}) << true;
         QTest::newRow("report id 300 is 44")
-            << "x"
-            << "300" << QList<int>() << QByteArrayList({"x"}) << true;
+            << HexPairs("x") << true << "300" << QList<int>() << QByteArrayList({"x"}) << true;
     }
     void write() {
-        QFETCH(QString, text);
+        QFETCH(QString, data);
+        QFETCH(bool, hex);
         QFETCH(QString, reportId);
         QFETCH(QList<int>, taken);
         QFETCH(QByteArrayList, reports);
         QFETCH(bool, complete);
         TUsbWindow w({Device("A")});
         w.ScanAndOpen(QStringLiteral("0"));
-        w->ReportIdEdit->setText(reportId);
+        // A send the device refuses turns the lamp red first: whatever the lamp showed, the
+        // send decides.
+        w.SetReportId(QStringLiteral("0"));
+        FakeHid::QueueWriteResults({0});
+        w.SendRow(QStringLiteral("00"), true);
+        QCOMPARE(w.Lamp(), Red);
+        const size_t before = FakeHid::WrittenReports().size();
+
+        w.SetReportId(reportId);
         FakeHid::QueueWriteResults(std::vector<uint8_t>(taken.begin(), taken.end()));
-        w->OpenIndicator->SetBrushColor(Qt::blue); // whatever the open left, the send decides
-        w->USBWrite(text);
+        w.SendRow(data, hex);
         QByteArrayList expected;
         for (const QByteArray& r : reports)
             expected << Padded(r);
-        QCOMPARE(ReportData(), expected);
-        for (const THIDReport& r : FakeHid::WrittenReports())
-            QCOMPARE(int(r.ReportID), StrToInt(reportId) & 0xFF);
+        QCOMPARE(ReportData().mid(qsizetype(before)), expected);
+        for (size_t i = before; i < FakeHid::WrittenReports().size(); ++i)
+            QCOMPARE(int(FakeHid::WrittenReports()[i].ReportID), StrToInt(reportId) & 0xFF);
         QCOMPARE(w.Lamp(), complete ? Lime : Red);
         // A failed send leaves the device open.
-        QVERIFY(w->USBDeviceOpen);
+        QVERIFY(w->IsUSBDeviceOpen());
         QVERIFY(FakeHid::IsOpen());
-        QVERIFY(w->CloseButton->isEnabled());
+        QVERIFY(w.CloseEnabled());
     }
 
+    // Once the device is closed, a row does not reach the USB send: no report, and the report
+    // id that is no number is not even read.
     void writeWithoutDeviceSendsNothing() {
         TUsbWindow w({Device("A")});
-        w->ReportIdEdit->setText(QStringLiteral("kein"));
-        Guarded([&] { w->USBWrite(QStringLiteral("abc")); });
+        w.ScanAndOpen(QStringLiteral("0"));
+        w.Close();
+        w.SetReportId(QStringLiteral("kein"));
+        w.SendRow(QStringLiteral("abc"));
         QCOMPARE(FakeHid::Calls().Writes, 0);
         QVERIFY(w.Window.Dialogs.Errors.isEmpty());
+        QCOMPARE(w.Window.LastLogLine(), AskForAPort);
     }
 
     void reportIdThatIsNoNumberEndsInTheErrorBox() {
         TUsbWindow w({Device("A")});
         w.ScanAndOpen(QStringLiteral("0"));
         FakeHid::QueueWriteResults({0});
-        w->USBWrite(QStringLiteral("a")); // the lamp turns red
-        w->ReportIdEdit->setText(QStringLiteral("x1"));
-        w->EditXData->setText(QStringLiteral("AT"));
-        w->ButtonXGonder->click();
+        w.SendRow(QStringLiteral("a")); // the lamp turns red
+        QCOMPARE(w.Lamp(), Red);
+        w.SetReportId(QStringLiteral("x1"));
+        w.SendRow(QStringLiteral("AT"));
         QCOMPARE(w.Window.Dialogs.Errors, QStringList({"'x1' is not a valid integer value"}));
         QCOMPARE(FakeHid::Calls().Writes, 1);
         QCOMPARE(w.Lamp(), Red);
-        QVERIFY(w->USBDeviceOpen);
+        QVERIFY(w->IsUSBDeviceOpen());
     }
 
     // Between reports the window handles its events; what they do to the device ends the send.
@@ -326,22 +358,28 @@ private Q_SLOTS:
         QFETCH(QString, lamp);
         TUsbWindow w({Device("A"), Device("B")});
         w.ScanAndOpen(QStringLiteral("0"));
-        TForm1* form = w.Window.Form.get();
-        QMetaObject::invokeMethod(
-            form,
-            [form, action] {
-                if (action == "close")
-                    form->CloseButton->click();
-                else if (action == "open") {
-                    form->NumberBox->setText(QStringLiteral("1"));
-                    form->OpenBut->click();
-                } else if (action == "change")
-                    FakeHid::InjectDeviceChange();
-                else
-                    FakeHid::InjectInputReport(0, "ok");
-            },
-            Qt::QueuedConnection);
-        w->USBWrite(QString(200, u'c'));
+        // The user acts while the first report is out.
+        bool acted = false;
+        FakeHid::SetWriteFunction([&](const THIDReport&) -> uint8_t {
+            if (!acted) {
+                acted = true;
+                QMetaObject::invokeMethod(
+                    w.Window.Form.get(),
+                    [&w, action] {
+                        if (action == "close")
+                            w.Close();
+                        else if (action == "open")
+                            w.Open(QStringLiteral("1"));
+                        else if (action == "change")
+                            FakeHid::InjectDeviceChange();
+                        else
+                            FakeHid::InjectInputReport(0, "ok");
+                    },
+                    Qt::QueuedConnection);
+            }
+            return 64;
+        });
+        w.SendRow(QString(200, u'c')); // 202 bytes: four reports
         const int reports = action == "input" ? 4 : 1;
         QCOMPARE(int(FakeHid::WrittenReports().size()), reports);
         const QColor expected = lamp == "lime" ? Lime : w.ButtonFace();
@@ -352,16 +390,16 @@ private Q_SLOTS:
         TUsbWindow w({Device("A")});
         w.ScanAndOpen(QStringLiteral("0"));
         // Neither display option applies to input reports.
-        w->CheckBoxYeniSatiraEkle->setChecked(true);
-        w->CheckBoxAlmaHexString->setChecked(false);
-        w->Memo1->AddLine(QStringLiteral("abc"));
+        w.Window.SetChecked(QStringLiteral("CheckBoxYeniSatiraEkle"), true);
+        w.Window.SetChecked(QStringLiteral("CheckBoxAlmaHexString"), false);
+        w.LeaveALogLine();
         QVERIFY(FakeHid::InjectInputReport(5, QByteArray("x\xFEy")));
-        QCOMPARE(w.Window.LastLogLine(), QStringLiteral("abcxşy"));
+        QCOMPARE(w.Window.LastLogLine(), AskForAPort + QStringLiteral("xşy"));
 
         // Only the first length bytes count, and never more than the report holds.
         THIDReport report{};
         std::memset(report.Data, 'z', sizeof(report.Data));
-        w->Memo1->AddLine(QString());
+        w.Window.Click(QStringLiteral("Button6")); // "Temizle": an empty line to start on
         QVERIFY(FakeHid::InjectInputReport(report, 3));
         QCOMPARE(w.Window.LastLogLine(), QStringLiteral("zzz"));
         QVERIFY(FakeHid::InjectInputReport(report, 200));
@@ -397,17 +435,16 @@ private Q_SLOTS:
     void rowSendGoesToTheDevice() {
         TUsbWindow w({Device("A")});
         w.ScanAndOpen(QStringLiteral("0"));
-        w->ReportIdEdit->setText(QStringLiteral("3"));
-        w->EditXData->setText(QStringLiteral("AT"));
-        w->ButtonXGonderClick(w->ButtonXGonder);
+        w.SetReportId(QStringLiteral("3"));
+        w.SendRow(QStringLiteral("AT"));
         QCOMPARE(ReportData(), QByteArrayList({Padded("AT\r\n")}));
         QCOMPARE(int(FakeHid::WrittenReports().front().ReportID), 3);
         QVERIFY(!w.Window.LogLines().join(u'\n').contains(u'*'));
-        QVERIFY(w->sureyaz);
+        QVERIFY(w->IsResponseTimeDue());
 
-        w->EditYData->setText(QStringLiteral("01 02 FF"));
-        w->CheckBoxYHex->setChecked(true);
-        w->ButtonXGonderClick(w->ButtonYGonder);
+        w.Window.Type(QStringLiteral("EditYData"), QStringLiteral("01 02 FF"));
+        w.Window.SetChecked(QStringLiteral("CheckBoxYHex"), true);
+        w.Window.Click(QStringLiteral("ButtonYGonder"));
         QCOMPARE(ReportData().last(), Padded("\x01\x02\xFF"));
         QCOMPARE(w.Window.LastLogLine(), Rule + u'*');
         QCOMPARE(w.Lamp(), Lime);

@@ -17,15 +17,14 @@ private Q_SLOTS:
                  .isEmpty())
             QSKIP("this machine has HID devices");
         TWindowFixture w;
-        w->ScanBut->click();
+        w.Click(QStringLiteral("ScanBut"));
         QCOMPARE(w.LogLines(), QStringList({"usb cihaz yok"}));
-        QCOMPARE(w->USBDeviceCount, 0);
-        QVERIFY(!w->CloseButton->isEnabled());
+        QVERIFY(!w.Enabled(QStringLiteral("CloseButton")));
         QVERIFY(w.Dialogs.Errors.isEmpty());
         // Nothing to open: "usb ac" leaves everything as it is.
-        w->NumberBox->setText(QStringLiteral("0"));
-        w->OpenBut->click();
-        QVERIFY(!w->USBDeviceOpen);
+        w.Type(QStringLiteral("NumberBox"), QStringLiteral("0"));
+        w.Click(QStringLiteral("OpenBut"));
+        QVERIFY(!w->IsUSBDeviceOpen());
         QCOMPARE(w.LogLines(), QStringList({"usb cihaz yok"}));
     }
 };

@@ -16,35 +16,31 @@ QString TForm1::Csum(const QString& TempStr) const {
     return ::Csum(TempStr, CsumOptions());
 }
 
-namespace {
-
 // The field's text gets a blank, the checksum of the whole text and a blank; the caret goes
 // to the end so typing can go on.
-void AppendCsum(const TForm1* form, QLineEdit* field) {
-    field->setText(field->text() + u' ' + form->Csum(field->text()) + u' ');
+void TForm1::AppendCsum(QLineEdit* field) const {
+    field->setText(field->text() + u' ' + Csum(field->text()) + u' ');
     field->setFocus();
     field->setCursorPosition(int(field->text().size()));
 }
 
-} // namespace
-
 void TForm1::Button10Click(QObject*) {
-    AppendCsum(this, Edit4);
+    AppendCsum(Edit4);
 }
 
 void TForm1::Button12Click(QObject*) {
-    AppendCsum(this, Edit5);
+    AppendCsum(Edit5);
 }
 
 void TForm1::Button13Click(QObject*) {
-    AppendCsum(this, Edit6);
+    AppendCsum(Edit6);
 }
 
 void TForm1::ButtonXCSUMClick(QObject* Sender) {
     const QChar side = RowSide(Sender, QStringLiteral("ButtonX"));
     const QString index = RowIndex(Sender, RowButtonPrefix);
     if (auto* field = Find<QLineEdit>(RowMemberName("Edit%1Data", side, index)))
-        AppendCsum(this, field);
+        AppendCsum(field);
 }
 
 void TForm1::Button17Click(QObject*) {

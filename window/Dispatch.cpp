@@ -5,10 +5,13 @@
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "serial/ComPort.h"
+#include "window/ExtHost.h"
 #include "window/HexText.h"
+#include "window/HttpAddress.h"
 #include "window/RowNames.h"
 #include "window/RowSend.h"
 #include "window/Unit1.h"
+#include "window/UnitStopWatch.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -46,7 +49,7 @@ QByteArray LowBytes(const QString& text) {
 
 } // namespace
 
-void TForm1::SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin) {
+void TForm1::SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin, const QString& row) {
     auto outgoing = [&] {
         return Hex ? CharacterForm(HexTextToBytes(Data))
                    : Data + CharacterForm(HexTextToBytes(EditCRLF->text()));
@@ -61,7 +64,9 @@ void TForm1::SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin) {
         }
         sureyaz = true;
         sw->Start();
+        ExtensionHost->NoteSendStarted();
         ComPort1->Send(text);
+        ExtensionHost->NoteSent(LowBytes(text), TTransport::Serial, row, true);
         ShowSent(LowBytes(text), TByteRule::Serial);
     } else if (ethernetsoket) {
         if (Data.isEmpty())
@@ -72,6 +77,7 @@ void TForm1::SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin) {
             return;
         }
         SendUdpDatagram(LowBytes(text));
+        ExtensionHost->NoteSent(LowBytes(text), TTransport::Udp, row, false);
         ShowSent(LowBytes(text), TByteRule::Serial);
     } else {
         LogLine(QStringLiteral("Portu, tcp, usb  ya da udp'yi Aç"));
@@ -91,28 +97,35 @@ void TForm1::Button7Click(QObject*) {}
 
 namespace {
 
-// The transports a row serves, read once at the start of the send.
-struct TRowTransports {
-    bool TcpClient, TcpServer, Usb, IdTcp, Http;
-    bool Any() const { return TcpClient || TcpServer || Usb || IdTcp || Http; }
+// A synchronous exchange's time from request to reply, told to the extensions; one that
+// brings nothing back, or ends in an error, has no reply.
+class TExchangeTiming {
+public:
+    TExchangeTiming(TExtensionHost& host, TTransport transport, const QString& row)
+        : FHost(host), FTransport(transport), FRow(row) {
+        FWatch.Start();
+    }
+    ~TExchangeTiming() {
+        if (!FEnded)
+            FHost.NoteExchange(FTransport, FRow, std::nullopt);
+    }
+    TExchangeTiming(const TExchangeTiming&) = delete;
+    TExchangeTiming& operator=(const TExchangeTiming&) = delete;
+
+    void Ended(bool replied) {
+        FWatch.Stop();
+        FEnded = true;
+        FHost.NoteExchange(FTransport, FRow,
+                           replied ? std::optional(FWatch.ElapsedMiliseconds()) : std::nullopt);
+    }
+
+private:
+    TExtensionHost& FHost;
+    TTransport FTransport;
+    QString FRow;
+    TStopWatch FWatch;
+    bool FEnded = false;
 };
-
-TRowTransports RowTransportsOf(const TForm1& form) {
-    return {form.CheckBoxTcpClient->isChecked(), form.CheckBoxTcpServer->isChecked(),
-            form.USBDeviceOpen, form.CheckBoxIdTcp->isChecked(),
-            form.CheckBoxHttpRequest->isChecked()};
-}
-
-// The sockets that keep what the peer has not taken yet can take size more bytes. The other
-// row transports wait until their bytes are out (or fail) and hold nothing afterwards.
-bool RowQueuesTake(const TForm1& form, const TRowTransports& on, qint64 size) {
-    if (on.TcpClient && !OutputFits(form.ClientSocket1->bytesToWrite(), size, SocketOutputBound))
-        return false;
-    if (on.TcpServer && form.Tempsocket &&
-        !OutputFits(form.Tempsocket->bytesToWrite(), size, SocketOutputBound))
-        return false;
-    return true;
-}
 
 // The request line of the line exchange: a text row's bytes end in CR LF already, which is
 // its line end; a hex row's bytes are data, whatever their last byte, and get one.
@@ -120,66 +133,99 @@ QByteArray IdTcpRequestLine(const QByteArray& D, bool hex) {
     return hex ? D + "\r\n" : D;
 }
 
+} // namespace
+
+TRowTransports TForm1::RowTransportsOn() const {
+    return {CheckBoxTcpClient->isChecked(), CheckBoxTcpServer->isChecked(), USBDeviceOpen,
+            CheckBoxIdTcp->isChecked(), CheckBoxHttpRequest->isChecked()};
+}
+
+// The sockets that keep what the peer has not taken yet can take size more bytes. The other
+// row transports wait until their bytes are out (or fail) and hold nothing afterwards.
+bool TForm1::RowQueuesTake(const TRowTransports& on, qint64 size) const {
+    if (on.TcpClient && !OutputFits(ClientSocket1->bytesToWrite(), size, SocketOutputBound))
+        return false;
+    if (on.TcpServer && Tempsocket &&
+        !OutputFits(Tempsocket->bytesToWrite(), size, SocketOutputBound))
+        return false;
+    return true;
+}
+
 // Every switched-on transport gets the same bytes, in this order; an error ends the send
-// there, before the later transports.
-void ServeRowTransports(TForm1& form, const TRowTransports& on, const QByteArray& D, bool hex) {
-    form.ShowSent(D, TByteRule::Ansi);
+// there, before the later transports. The log's prefix times only replies that reach it as
+// received data; the HTTP answer and the "idtcp" reply are each timed on their own, from
+// request to reply, for the extensions.
+void TForm1::ServeRowTransports(const TRowTransports& on, const QByteArray& D, bool hex,
+                                const QString& row) {
+    TExtensionHost& host = *ExtensionHost;
+    ShowSent(D, TByteRule::Ansi);
     if (on.Http) {
-        QString reply = form.SendHttpRequest(QStringLiteral("http://") + form.EditIP->text(),
-                                             AnsiCodePage().ToUnicode(D));
-        form.LogLine(reply);
+        host.NoteSent(D, TTransport::Http, row, false);
+        TExchangeTiming timing(host, TTransport::Http, row);
+        QString reply =
+            SendHttpRequest(HttpUrlOfAddress(EditIP->text()), AnsiCodePage().ToUnicode(D));
+        timing.Ended(true);
+        LogLine(reply);
     }
-    if (on.TcpClient)
-        form.ClientSocketSend(D);
-    if (on.TcpServer)
-        form.ServerPeerSend(D);
-    if (on.IdTcp && form.IdTcpConnected()) {
+    if (on.TcpClient) {
+        ClientSocketSend(D);
+        host.NoteSent(D, TTransport::TcpClient, row, true);
+    }
+    if (on.TcpServer) {
+        ServerPeerSend(D);
+        host.NoteSent(D, TTransport::TcpServer, row, true);
+    }
+    if (on.IdTcp && IdTcpConnected()) {
+        host.NoteSent(D, TTransport::IdTcp, row, false);
         // The reply is shown by the display rules but is no response to time.
-        const QByteArray reply = form.IdTcpLineExchange(IdTcpRequestLine(D, hex));
-        form.PlaceInLog(form.DisplayText(reply, TByteRule::Ansi));
+        TExchangeTiming timing(host, TTransport::IdTcp, row);
+        const QByteArray reply = IdTcpLineExchange(IdTcpRequestLine(D, hex));
+        timing.Ended(!reply.isEmpty());
+        PlaceInLog(DisplayText(reply, TByteRule::Ansi));
     }
-    if (on.Usb)
-        form.USBWrite(AnsiCodePage().ToUnicode(D));
+    if (on.Usb) {
+        host.NoteSent(D, TTransport::Usb, row, true);
+        USBWrite(AnsiCodePage().ToUnicode(D));
+    }
 }
 
 // The row of a send button, read now.
-std::optional<TRowSend> ReadRow(const TForm1& form, QObject* sendButton) {
+std::optional<TRowSend> TForm1::ReadRow(QObject* sendButton) const {
     const QChar side = RowSide(sendButton, QStringLiteral("ButtonX"));
     const QString index = RowIndex(sendButton, SendButtonPrefix);
-    auto* dataField = form.Find<QLineEdit>(RowMemberName("Edit%1Data", side, index));
-    auto* hexBox = form.Find<QCheckBox>(RowMemberName("CheckBox%1Hex", side, index));
+    auto* dataField = Find<QLineEdit>(RowMemberName("Edit%1Data", side, index));
+    auto* hexBox = Find<QCheckBox>(RowMemberName("CheckBox%1Hex", side, index));
     if (!dataField || !hexBox)
         return std::nullopt;
     return TRowSend{sendButton, dataField->text(), hexBox->isChecked()};
 }
 
-void SendRow(TForm1& form, const TRowSend& send, TSendOrigin origin) {
+void TForm1::SendRow(const TRowSend& send, TSendOrigin origin) {
     if (!send.Button)
         return;
     const QChar side = RowSide(send.Button, QStringLiteral("ButtonX"));
-    const TRowTransports on = RowTransportsOf(form);
+    const TRowTransports on = RowTransportsOn();
     if (!on.Any()) {
-        form.SendToOpenPort(send.Text, send.Hex, origin);
+        SendToOpenPort(send.Text, send.Hex, origin, send.Button->objectName());
         return;
     }
     const QByteArray D =
         send.Hex ? HexTextToBytes(send.Text) : AnsiCodePage().FromUnicode(send.Text) + "\r\n";
-    if (!RowQueuesTake(form, on, D.size())) {
-        form.RefuseSend(origin);
+    if (!RowQueuesTake(on, D.size())) {
+        RefuseSend(origin);
         return;
     }
-    form.sureyaz = true;
-    form.sw->Start();
-    if (side == u'Y' || !form.USBDeviceOpen) {
-        form.Memo1->AppendText(QStringLiteral("*"));
-        form.Memo1->ScrollToEnd();
+    sureyaz = true;
+    sw->Start();
+    ExtensionHost->NoteSendStarted();
+    if (side == u'Y' || !USBDeviceOpen) {
+        Memo1->AppendText(QStringLiteral("*"));
+        Memo1->ScrollToEnd();
     }
-    ServeRowTransports(form, on, D, send.Hex);
-    if (form.CheckBoxGonderSonrasiSatirEkle->isChecked())
-        form.Memo1->AddLine(QString());
+    ServeRowTransports(on, D, send.Hex, send.Button->objectName());
+    if (CheckBoxGonderSonrasiSatirEkle->isChecked())
+        Memo1->AddLine(QString());
 }
-
-} // namespace
 
 void TForm1::RefuseSend(TSendOrigin origin) {
     if (origin == TSendOrigin::User)
@@ -190,7 +236,7 @@ void TForm1::RefuseSend(TSendOrigin origin) {
 // event loop. A user's send that comes meanwhile waits its turn and goes out as soon as the
 // running send has ended, in the order given; timer ticks are skipped, so sends never nest.
 void TForm1::ButtonXGonderClick(QObject* Sender) {
-    std::optional<TRowSend> send = ReadRow(*this, Sender);
+    std::optional<TRowSend> send = ReadRow(Sender);
     if (!send)
         return;
     FWaitingUserSends.push_back(std::move(*send));
@@ -201,7 +247,7 @@ void TForm1::ButtonXGonderClick(QObject* Sender) {
 void TForm1::RowTimerSend(QObject* sendButton) {
     if (SendInProgress() || !FWaitingUserSends.empty())
         return;
-    if (std::optional<TRowSend> send = ReadRow(*this, sendButton)) {
+    if (std::optional<TRowSend> send = ReadRow(sendButton)) {
         RunRowSend(*send, TSendOrigin::Timer);
         RunWaitingUserSends();
     }
@@ -221,10 +267,23 @@ void TForm1::RunRowSend(const TRowSend& send, TSendOrigin origin) {
     TSendGuard guard(this);
     Guarded([&] {
         try {
-            SendRow(*this, send, origin);
+            SendRow(send, origin);
         } catch (const ESendAbandoned&) {
             // The window is going away: no box for it, and no more sends.
             FWaitingUserSends.clear();
         }
     });
+}
+
+TForm1::TOutputQueues TForm1::OutputQueues() const {
+    TOutputQueues queues;
+    if (ComPort1) {
+        queues.Serial = ComPort1->OutputQueued();
+        queues.SerialBound = ComPort1->OutputBound();
+    }
+    if (ClientSocket1)
+        queues.Client = ClientSocket1->bytesToWrite();
+    if (Tempsocket)
+        queues.ServerPeer = Tempsocket->bytesToWrite();
+    return queues;
 }

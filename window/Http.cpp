@@ -3,11 +3,13 @@
 
 #include "net/HttpGet.h"
 #include "platform/Exceptions.h"
-#include "window/Extensions.h"
+#include "window/ExtHost.h"
+#include "window/HttpAddress.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -65,6 +67,10 @@ QString AnswerText(const THttpGet::TAnswer& answer) {
     case O::CutShort:
         throw Exception(QStringLiteral("HTTP yanıtı yarıda kesildi (%1): %2: %3")
                             .arg(ReceivedText(answer), url, answer.ErrorText));
+    case O::CertificateRejected:
+        throw Exception(QStringLiteral("HTTPS isteği gönderilmedi: sunucunun sertifikası "
+                                       "kabul edilmedi (%1): %2")
+                            .arg(answer.ErrorText, url));
     case O::Abandoned:
         throw ESendAbandoned(url);
     case O::Failed:
@@ -107,12 +113,26 @@ private:
     QWidget& FWindow;
 };
 
+bool IsHttpScheme(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
 } // namespace
+
+QString HttpUrlOfAddress(const QString& typed) {
+    static const QRegularExpression withScheme(QStringLiteral("^\\s*[A-Za-z][A-Za-z0-9+.-]*://"));
+    return withScheme.match(typed).hasMatch() ? typed.trimmed() : QStringLiteral("http://") + typed;
+}
 
 QString TForm1::SendHttpRequest(const QString& URL, const QString& Body) {
     // Typed addresses may hold blanks or other characters a URL escapes; only an address
-    // that names no host, or cannot be read at all, is refused.
+    // of another scheme, one that names no host, or one that cannot be read at all is refused.
     const QUrl url(URL, QUrl::TolerantMode);
+    if (url.isValid() && !IsHttpScheme(url))
+        throw Exception(QStringLiteral("HTTP isteği gönderilemedi: \"%1://\" desteklenmiyor, "
+                                       "adresi http:// ya da https:// ile yazın: %2")
+                            .arg(url.scheme(), URL));
     if (!url.isValid() || url.host().isEmpty())
         throw Exception(
             QStringLiteral("HTTP isteği gönderilemedi: geçersiz adres \"%1\"").arg(URL));
@@ -128,6 +148,7 @@ QString TForm1::SendHttpRequest(const QString& URL, const QString& Body) {
     // off, is an error.
     if (answer.Outcome != THttpGet::TOutcome::Answered)
         ThrowFailure(answer, URL, HttpTimeoutMs);
-    Extensions->Received(answer.Kept);
+    emit ExtensionHost->Received(answer.Kept);
+    FLogHoldsOtherTransportData = true;
     return AnswerText(answer);
 }

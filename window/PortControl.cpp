@@ -7,7 +7,7 @@
 #include "platform/IniFile.h"
 #include "serial/ComPort.h"
 #include "window/Controls.h"
-#include "window/Extensions.h"
+#include "window/ExtHost.h"
 #include "window/Unit1.h"
 
 #include <QComboBox>
@@ -37,7 +37,7 @@ void TForm1::CreateComPort() {
     ComPort1->OnPortClose = [this](QObject* sender) {
         Guarded([&] { ComPort1PortClose(sender); });
     };
-    Extensions->PortCreated(ComPort1);
+    ExtensionHost->AttachSerialPort(ComPort1);
 }
 
 // "Port Ac": the UDP endpoint when "Udp" is chosen, else the serial port with the chosen
@@ -51,7 +51,7 @@ void TForm1::Button3Click(QObject*) {
     try {
         ComPort1->Open();
     } catch (const std::exception&) {
-        Extensions->OpenFailed();
+        emit ExtensionHost->SerialPortOpenFailed();
         Dialogs().ShowMessage(QStringLiteral("Hata!, port açılamadı"));
         return;
     }
@@ -59,6 +59,31 @@ void TForm1::Button3Click(QObject*) {
     Button4->setEnabled(true);
     Button4->setFocus();
     Button3->setEnabled(false);
+}
+
+namespace {
+
+void SelectOrAdd(QComboBox* list, const QString& value) {
+    int index = list->findText(value, Qt::MatchFixedString);
+    if (index < 0) {
+        list->addItem(value);
+        index = list->count() - 1;
+    }
+    list->setCurrentIndex(index);
+}
+
+} // namespace
+
+void TForm1::SelectStartPort(const QString& port, const QString& baud) {
+    if (!port.isEmpty())
+        SelectOrAdd(ComboBox5, port);
+    if (!baud.isEmpty())
+        SelectOrAdd(ComboBox1, baud);
+}
+
+void TForm1::PressPortOpen() {
+    if (Button3->isEnabled())
+        Button3->click();
 }
 
 void TForm1::ApplyLineSettings() {
@@ -103,11 +128,12 @@ void TForm1::ComPort1PortClose(QObject*) {
         Button3->setFocus();
     Button4->setEnabled(false);
     LogLine(QStringLiteral("Port kapandı: cihaz bağlantısı kesildi (%1)").arg(ComPort1->Port()));
-    Extensions->PortLost();
+    emit ExtensionHost->SerialPortLost();
 }
 
 void TForm1::Button6Click(QObject*) {
     Memo1->Clear();
+    FLogHoldsOtherTransportData = false;
 }
 
 // "listele": the ports that can be opened now replace the list's entries.
@@ -117,7 +143,7 @@ void TForm1::Button33Click(QObject*) {
     ComboBox5->clear();
     ComboBox5->addItems(ports);
     ComboBox5->setCurrentIndex(-1);
-    Extensions->PortsListed();
+    emit ExtensionHost->PortsListed(SerialDeviceDir);
 }
 
 void TForm1::SetPanel1Size(int width, int height) {

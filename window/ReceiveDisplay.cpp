@@ -3,7 +3,7 @@
 
 #include "log/LogView.h"
 #include "platform/CodePage.h"
-#include "window/Extensions.h"
+#include "window/ExtHost.h"
 #include "window/HexText.h"
 #include "window/Unit1.h"
 
@@ -86,8 +86,11 @@ void TForm1::ComPort1ReceiveCallBack(const QString& Data) {
 }
 
 void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
-    Extensions->Received(bytes);
+    emit ExtensionHost->Received(bytes);
+    if (!bytes.isEmpty())
+        FLogHoldsOtherTransportData = true;
     sw->Stop();
+    ExtensionHost->NoteReply(sw->ElapsedMiliseconds());
     const QString stamp = LogTimestamps ? TimeStamp() : QString();
     if (CheckBoxSureGoster->isChecked() && sureyaz) {
         Memo1->AddLine(stamp + QStringLiteral("[%1 msn] ").arg(sw->ElapsedMiliseconds()));

@@ -19,6 +19,12 @@ struct TRowSend {
     bool Hex = false;
 };
 
+// The transports a row serves, read once at the start of the send.
+struct TRowTransports {
+    bool TcpClient, TcpServer, Usb, IdTcp, Http;
+    bool Any() const { return TcpClient || TcpServer || Usb || IdTcp || Http; }
+};
+
 // A send that cannot go on because the program is closing: it ends without a word.
 class ESendAbandoned : public Exception {
 public:

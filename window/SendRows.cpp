@@ -22,6 +22,15 @@
 #include <initializer_list>
 #include <type_traits>
 
+// One panel's designed row, its column toggles and its add button.
+struct TRowSide {
+    QChar Letter;
+    QLineEdit *Data, *Interval;
+    QCheckBox *TimerBox, *Hex;
+    QPushButton *Crlf, *Csum, *Send, *Ekle;
+    QCheckBox *TimerColumn, *HexColumn, *CrlfColumn, *CsumColumn;
+};
+
 namespace {
 
 constexpr int RowStep = 25;
@@ -104,43 +113,10 @@ void TForm1::ConnectRowHandlers(QObject* c) {
 
 namespace {
 
-// One panel's designed row, its column toggles and its add button.
-struct TRowSide {
-    QChar Letter;
-    QLineEdit *Data, *Interval;
-    QCheckBox *TimerBox, *Hex;
-    QPushButton *Crlf, *Csum, *Send, *Ekle;
-    QCheckBox *TimerColumn, *HexColumn, *CrlfColumn, *CsumColumn;
-};
-
-TRowSide RowSide(const TForm1& f, bool x) {
-    if (x)
-        return {
-            u'X',
-            f.EditXData,
-            f.EditXTimer,
-            f.CheckBoxXTimer,
-            f.CheckBoxXHex,
-            f.ButtonXCRLF,
-            f.ButtonXCSUM,
-            f.ButtonXGonder,
-            f.ButtonEkle1,
-            f.CheckBoxTimerGoster,
-            f.CheckBoxHexGoster,
-            f.CheckBoxCRLFGoster,
-            f.CheckBoxCsumGoster,
-        };
-    return {
-        u'Y',           f.EditYData,     f.EditYTimer,    f.CheckBoxYTimer, f.CheckBoxYHex,
-        f.ButtonYCRLF,  f.ButtonYCSUM,   f.ButtonYGonder, f.ButtonEkle2,    f.CheckBoxTimerY,
-        f.CheckBoxHexY, f.CheckBoxCrlfY, f.CheckBoxCsumY,
-    };
-}
-
 // Creates row k of a side in the order the window owns its members, each placed from its
 // template a row step per row higher (the edit fields 2, the check boxes 4 pixels lower).
 // wire connects a member to its handlers. The span of the row in its panel.
-QRect CreateRowMembers(TForm1& form, std::vector<QObject*>& order, QObject* watch,
+QRect CreateRowMembers(QObject* owner, std::vector<QObject*>& order, QObject* watch,
                        const TRowSide& side, int k, const TLazyRow& values,
                        const std::function<void(QObject*)>& wire) {
     const int lift = RowStep * (k + 1);
@@ -185,7 +161,7 @@ QRect CreateRowMembers(TForm1& form, std::vector<QObject*>& order, QObject* watc
     send->setToolTip(values.Hint);
     wire(send);
 
-    auto* timer = new QTimer(&form);
+    auto* timer = new QTimer(owner);
     timer->setObjectName(name("Timer%1"));
     timer->setTimerType(Qt::PreciseTimer); // a 10 ms row sends 100 times a second
     timer->setInterval(values.TimerInterval);
@@ -198,37 +174,6 @@ QRect CreateRowMembers(TForm1& form, std::vector<QObject*>& order, QObject* watc
     return data->geometry().united(send->geometry());
 }
 
-std::array<QWidget*, 10> Headers(const TForm1& f) {
-    return {f.BitBtn2,
-            f.CheckBoxTimerGoster,
-            f.CheckBoxHexGoster,
-            f.CheckBoxCRLFGoster,
-            f.CheckBoxCsumGoster,
-            f.BitBtn3,
-            f.CheckBoxTimerY,
-            f.CheckBoxHexY,
-            f.CheckBoxCrlfY,
-            f.CheckBoxCsumY};
-}
-
-// The headers of both panels stay in front of rows that climb into them.
-void RaiseHeaders(const TForm1& f) {
-    for (QWidget* header : Headers(f))
-        header->raise();
-}
-
-// Whether a row's span meets the header band of its panel (the headers and "Ekle" stand at
-// fixed places from the top).
-bool MeetsHeaders(const TForm1& f, const QWidget* panel, const QRect& span) {
-    int bandBottom = 0;
-    for (QWidget* header : Headers(f))
-        if (header->parentWidget() == panel)
-            bandBottom = qMax(bandBottom, header->y() + header->height());
-    const QWidget* ekle = panel == f.Panel3 ? f.ButtonEkle1 : f.ButtonEkle2;
-    bandBottom = qMax(bandBottom, ekle->y() + ekle->height());
-    return span.top() < bandBottom && span.bottom() >= 0;
-}
-
 // Raising a header costs as much as its panel has children, too much to pay at every row
 // once rows are counted in thousands. The order only shows where a row meets a header: a
 // new row that lands in the header band, or rows that a change of the panel's height moves
@@ -236,16 +181,16 @@ bool MeetsHeaders(const TForm1& f, const QWidget* panel, const QRect& span) {
 // rows come into sight or go out of it.
 class TRowPanelWatch : public QObject {
 public:
-    TRowPanelWatch(TForm1& form, QWidget* panel) : QObject(panel), FForm(form), FPanel(panel) {
+    TRowPanelWatch(QWidget* panel, std::function<void()> heightChanged)
+        : QObject(panel), FPanel(panel), FHeightChanged(std::move(heightChanged)) {
         panel->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == FPanel && event->type() == QEvent::Resize) {
             auto* resize = static_cast<QResizeEvent*>(event);
             if (resize->size().height() != resize->oldSize().height()) {
-                FForm.MakeRowsInSight(FPanel);
+                FHeightChanged();
                 ShowRowMembersInView(FPanel);
-                RaiseHeaders(FForm);
             }
         } else if (event->type() == QEvent::PolishRequest && watched != FPanel &&
                    static_cast<QWidget*>(watched)->isHidden()) {
@@ -255,25 +200,73 @@ public:
     }
 
 private:
-    TForm1& FForm;
     QWidget* FPanel;
+    std::function<void()> FHeightChanged;
 };
 
-QObject* WatchRowPanel(TForm1& form, QWidget* panel) {
+// heightChanged runs first when the panel's height changes, before the rows are shown anew.
+QObject* WatchRowPanel(QWidget* panel, const std::function<void()>& heightChanged) {
     static const char* const watch = "rowPanelWatch";
     if (auto* existing = panel->property(watch).value<QObject*>())
         return existing;
-    auto* created = new TRowPanelWatch(form, panel);
+    auto* created = new TRowPanelWatch(panel, heightChanged);
     panel->setProperty(watch, QVariant::fromValue(static_cast<QObject*>(created)));
     return created;
 }
 
 } // namespace
 
+TRowSide TForm1::RowSideOf(bool x) const {
+    if (x)
+        return {
+            u'X',
+            EditXData,
+            EditXTimer,
+            CheckBoxXTimer,
+            CheckBoxXHex,
+            ButtonXCRLF,
+            ButtonXCSUM,
+            ButtonXGonder,
+            ButtonEkle1,
+            CheckBoxTimerGoster,
+            CheckBoxHexGoster,
+            CheckBoxCRLFGoster,
+            CheckBoxCsumGoster,
+        };
+    return {
+        u'Y',         EditYData,     EditYTimer,    CheckBoxYTimer, CheckBoxYHex,
+        ButtonYCRLF,  ButtonYCSUM,   ButtonYGonder, ButtonEkle2,    CheckBoxTimerY,
+        CheckBoxHexY, CheckBoxCrlfY, CheckBoxCsumY,
+    };
+}
+
+std::array<QWidget*, 10> TForm1::RowHeaders() const {
+    return {BitBtn2, CheckBoxTimerGoster, CheckBoxHexGoster, CheckBoxCRLFGoster, CheckBoxCsumGoster,
+            BitBtn3, CheckBoxTimerY,      CheckBoxHexY,      CheckBoxCrlfY,      CheckBoxCsumY};
+}
+
+// The headers of both panels stay in front of rows that climb into them.
+void TForm1::RaiseRowHeaders() const {
+    for (QWidget* header : RowHeaders())
+        header->raise();
+}
+
+// Whether a row's span meets the header band of its panel (the headers and "Ekle" stand at
+// fixed places from the top).
+bool TForm1::MeetsRowHeaders(const QWidget* panel, const QRect& span) const {
+    int bandBottom = 0;
+    for (QWidget* header : RowHeaders())
+        if (header->parentWidget() == panel)
+            bandBottom = qMax(bandBottom, header->y() + header->height());
+    const QWidget* ekle = panel == Panel3 ? ButtonEkle1 : ButtonEkle2;
+    bandBottom = qMax(bandBottom, ekle->y() + ekle->height());
+    return span.top() < bandBottom && span.bottom() >= 0;
+}
+
 void TForm1::ButtonEkle1Click(QObject* Sender) {
     auto* senderWidget = qobject_cast<QWidget*>(Sender);
     const bool x = senderWidget && senderWidget->parentWidget() == Panel3;
-    const TRowSide side = RowSide(*this, x);
+    const TRowSide side = RowSideOf(x);
     int& k = x ? X : Y;
 
     // Room test: once rows reach the header, the receive panel gives up a row's height.
@@ -294,11 +287,14 @@ void TForm1::ButtonEkle1Click(QObject* Sender) {
 
 void TForm1::MakeRow(bool x, int index, const TLazyRow& values) {
     QWidget* panel = x ? Panel3 : Panel4;
-    QObject* watch = WatchRowPanel(*this, panel);
-    const QRect span = CreateRowMembers(*this, FComponents, watch, RowSide(*this, x), index, values,
+    QObject* watch = WatchRowPanel(panel, [this, panel] {
+        MakeRowsInSight(panel);
+        RaiseRowHeaders();
+    });
+    const QRect span = CreateRowMembers(this, FComponents, watch, RowSideOf(x), index, values,
                                         [this](QObject* c) { ConnectRowHandlers(c); });
-    if (MeetsHeaders(*this, panel, span))
-        RaiseHeaders(*this);
+    if (MeetsRowHeaders(panel, span))
+        RaiseRowHeaders();
 }
 
 // Whether row index of a side would lie, at least in part, within its panel's height.
@@ -482,23 +478,24 @@ void TForm1::EditXTimerChange(QObject* Sender) {
 
 namespace {
 
-// A timer tick presses the row's send button while the row's Timer box is checked.
-void Tick(TForm1* form, QObject* timer, QChar side) {
+// The send button a timer tick presses: its row's, while the row's Timer box is checked.
+QPushButton* TickedSendButton(const TForm1& form, QObject* timer, QChar side) {
     const QString index = RowIndex(timer, TimerPrefix);
-    auto* box = form->Find<QCheckBox>(RowMemberName("CheckBox%1Timer", side, index));
-    auto* send = form->Find<QPushButton>(RowMemberName("Button%1Gonder", side, index));
-    if (box && box->isChecked() && send)
-        form->RowTimerSend(send);
+    auto* box = form.Find<QCheckBox>(RowMemberName("CheckBox%1Timer", side, index));
+    auto* send = form.Find<QPushButton>(RowMemberName("Button%1Gonder", side, index));
+    return box && box->isChecked() ? send : nullptr;
 }
 
 } // namespace
 
 void TForm1::TimerXTimer(QObject* Sender) {
-    Tick(this, Sender, u'X');
+    if (QPushButton* send = TickedSendButton(*this, Sender, u'X'))
+        RowTimerSend(send);
 }
 
 void TForm1::TimerYTimer(QObject* Sender) {
-    Tick(this, Sender, u'Y');
+    if (QPushButton* send = TickedSendButton(*this, Sender, u'Y'))
+        RowTimerSend(send);
 }
 
 // ---- Enter and naming ----

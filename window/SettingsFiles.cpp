@@ -6,7 +6,7 @@
 #include "platform/Convert.h"
 #include "platform/IniFile.h"
 #include "window/Controls.h"
-#include "window/Extensions.h"
+#include "window/ExtHost.h"
 #include "window/LayoutFrame.h"
 #include "window/Unit1.h"
 
@@ -79,20 +79,10 @@ bool AcceptableStoredText(const QLineEdit* edit, const QString& value) {
     return AcceptableStoredText(value, edit->objectName().contains(QStringLiteral("Timer")));
 }
 
-struct TToggleKey {
-    const char* key;
-    QCheckBox* TForm1::*box;
-};
-
-const TToggleKey ColumnToggles[] = {
-    {"CheckBoxTimerGoster", &TForm1::CheckBoxTimerGoster},
-    {"CheckBoxHexGoster", &TForm1::CheckBoxHexGoster},
-    {"CheckBoxCRLFGoster", &TForm1::CheckBoxCRLFGoster},
-    {"CheckBoxCsumGoster", &TForm1::CheckBoxCsumGoster},
-    {"CheckBoxTimerY", &TForm1::CheckBoxTimerY},
-    {"CheckBoxHexY", &TForm1::CheckBoxHexY},
-    {"CheckBoxCRLFY", &TForm1::CheckBoxCrlfY},
-    {"CheckBoxCsumY", &TForm1::CheckBoxCsumY},
+// The column toggles by their keys; a key names its box (names match in any letter case).
+const char* const ColumnToggles[] = {
+    "CheckBoxTimerGoster", "CheckBoxHexGoster", "CheckBoxCRLFGoster", "CheckBoxCsumGoster",
+    "CheckBoxTimerY",      "CheckBoxHexY",      "CheckBoxCRLFY",      "CheckBoxCsumY",
 };
 
 } // namespace
@@ -119,7 +109,7 @@ void TForm1::LoadSettings() {
         ini.ReadString(Genel, QStringLiteral("YeniSatirEkle"), QStringLiteral("0")) == u"1");
     EditIP->setText(ini.ReadString(Genel, QStringLiteral("Ip"), QStringLiteral("192.168.1.1")));
     Editport->setText(ini.ReadString(Genel, QStringLiteral("port"), QStringLiteral("80")));
-    Extensions->LoadSettings(ini);
+    ExtensionHost->LoadSettings(ini);
 }
 
 // Only the Windows ANSI pages give every byte back as it came; for any other value the
@@ -152,7 +142,7 @@ void TForm1::Button2Click(QObject*) {
                     Flag(CheckBoxYeniSatiraEkle->isChecked()));
     ini.WriteString(Genel, QStringLiteral("Ip"), EditIP->text());
     ini.WriteString(Genel, QStringLiteral("port"), Editport->text());
-    Extensions->SaveSettings(ini);
+    ExtensionHost->SaveSettings(ini);
     ini.UpdateFile();
 }
 
@@ -231,8 +221,9 @@ void TForm1::SaveData() {
     SaveLazyRows(ini);
     ini.WriteString(Durum, QStringLiteral("CheckBoxAlmaHexString"),
                     Flag(CheckBoxAlmaHexString->isChecked()));
-    for (const TToggleKey& t : ColumnToggles)
-        ini.WriteString(Durum, QString::fromLatin1(t.key), Flag((this->*t.box)->isChecked()));
+    for (const char* key : ColumnToggles)
+        ini.WriteString(Durum, QString::fromLatin1(key),
+                        Flag(Find<QCheckBox>(QString::fromLatin1(key))->isChecked()));
     ini.WriteInteger(Durum, QStringLiteral("panel1Width"), Panel1->width());
     ini.WriteInteger(Durum, QStringLiteral("panel1Height"), Panel1->height());
     const QRect frame = OuterGeometry(this);
@@ -307,10 +298,9 @@ void TForm1::LoadRows(const TIniFile& ini) {
         ApplyStoredValue(ini, c);
     LoadLazyRows(ini);
     // After [Component], so the [Durum] entries of the toggles stored twice decide.
-    for (const TToggleKey& t : ColumnToggles)
-        (this->*t.box)
-            ->setChecked(ini.ReadString(Durum, QString::fromLatin1(t.key), Flag(true)) ==
-                         Flag(true));
+    for (const char* key : ColumnToggles)
+        Find<QCheckBox>(QString::fromLatin1(key))
+            ->setChecked(ini.ReadString(Durum, QString::fromLatin1(key), Flag(true)) == Flag(true));
 }
 
 void TForm1::LoadPanelAndLineEnd(const TIniFile& ini) {

@@ -5,7 +5,7 @@
 #include "net/NetComponents.h"
 #include "net/NetErrors.h"
 #include "platform/Dialogs.h"
-#include "window/Extensions.h"
+#include "window/ExtHost.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>
@@ -219,7 +219,8 @@ QByteArray TForm1::IdTcpLineExchange(const QByteArray& line) {
         // send in the error box.
         IdTCPClient1->Connect();
     }
-    Extensions->Received(reply);
+    emit ExtensionHost->Received(reply);
+    FLogHoldsOtherTransportData = true; // the reply is shown, even an empty one
     return reply;
 }
 
@@ -229,4 +230,8 @@ void TForm1::IdTCPClient1Connected(QObject*) {
 
 void TForm1::IdTCPClient1Disconnected(QObject*) {
     LogLine(QStringLiteral("bağlandı sonlandı ") + IdTCPClient1->Host);
+}
+
+bool TForm1::IsTcpClientIdle() const {
+    return ClientSocket1->state() == QAbstractSocket::UnconnectedState;
 }

@@ -1,9 +1,11 @@
 // "Tcp Server ", which shows what any connected peer sends and writes rows to the newest
-// peer, and the UDP endpoint that "Port Ac" opens when "Udp" is chosen.
+// peer (of a bounded number, so that no peer can use up the program's descriptors), and the UDP
+// endpoint that "Port Ac" opens when "Udp" is chosen.
 
-#include "platform/Dialogs.h"
 #include "log/LogView.h"
+#include "net/BoundedTcpServer.h"
 #include "net/NetComponents.h"
+#include "platform/Dialogs.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>
@@ -18,6 +20,10 @@ namespace {
 // and each read event shows a bounded chunk.
 constexpr qint64 kServerConnectionBufferBytes = 64 * 1024;
 
+// Rows go to the newest peer only; the older ones are kept for what they send, and this many
+// of them are plenty for a bench while far below any descriptor limit.
+constexpr int kServerConnectionLimit = 64;
+
 } // namespace
 
 void TForm1::CreateNetworkComponents() {
@@ -25,8 +31,10 @@ void TForm1::CreateNetworkComponents() {
     IdUDPServer1->setObjectName(QStringLiteral("IdUDPServer1"));
     IdTCPClient1 = new TIdTcpClient(this);
     IdTCPClient1->setObjectName(QStringLiteral("IdTCPClient1"));
-    ServerSocket1 = new QTcpServer(this);
+    auto* server = new TBoundedTcpServer(kServerConnectionLimit, this);
+    ServerSocket1 = server;
     ServerSocket1->setObjectName(QStringLiteral("ServerSocket1"));
+    ReportServerLimits(*server);
     ClientSocket1 = new QTcpSocket(this);
     ClientSocket1->setObjectName(QStringLiteral("ClientSocket1"));
     ConnectClientEvents();
@@ -40,6 +48,24 @@ void TForm1::ConnectServerEvents() {
     connect(
         IdUDPServer1, &TUdpEndpoint::DatagramReceived, this,
         [this](const QByteArray& datagram) { Guarded([&] { IdUDPServer1UDPRead(datagram); }); });
+}
+
+void TForm1::ReportServerLimits(TBoundedTcpServer& server) {
+    connect(&server, &TBoundedTcpServer::OldestClosed, this, [this](int limit) {
+        LogLine(
+            QStringLiteral("Tcp Server: bağlantı sınırı (%1) aşıldı, en eski bağlantı kapatıldı")
+                .arg(limit));
+    });
+    connect(&server, &TBoundedTcpServer::OutOfDescriptors, this, [this] {
+        LogLine(
+            QStringLiteral("Tcp Server: dosya tanıtıcısı kalmadı, bağlantı kabulü bekletiliyor"));
+    });
+    connect(&server, &TBoundedTcpServer::AcceptFailed, this, [this](const QString& reason) {
+        LogLine(QStringLiteral("Tcp Server: bağlantı kabul edilemedi (%1), yeniden denenecek")
+                    .arg(reason));
+    });
+    connect(&server, &TBoundedTcpServer::AcceptResumed, this,
+            [this] { LogLine(QStringLiteral("Tcp Server: bağlantı kabulü yeniden başladı")); });
 }
 
 // The owner deletes the sockets after the window's own part is gone: nothing they report on
@@ -159,4 +185,14 @@ void TForm1::SendUdpDatagram(const QByteArray& bytes) {
 
 void TForm1::IdUDPServer1UDPRead(const QByteArray& AData) {
     ShowReceived(AData, TByteRule::Ansi);
+}
+
+quint16 TForm1::TcpServerPort() const {
+    return ServerSocket1->isListening() ? ServerSocket1->serverPort() : 0;
+}
+
+quint16 TForm1::NewestServerPeerPort() const {
+    return Tempsocket && Tempsocket->state() == QAbstractSocket::ConnectedState
+               ? Tempsocket->peerPort()
+               : 0;
 }

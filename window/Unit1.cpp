@@ -7,7 +7,7 @@
 #include "log/LogView.h"
 #include "serial/ComPort.h"
 #include "window/Controls.h"
-#include "window/Extensions.h"
+#include "window/ExtHost.h"
 #include "window/Wiring.h"
 
 #include <QCloseEvent>
@@ -26,7 +26,7 @@ TForm1::TForm1(const QString& exeDir, QWidget* parent) : QWidget(parent), FExeDi
     move(308, 137);
     CreateControls();
     ConnectHandlers();
-    Extensions = new TExtensions(*this);
+    CreateExtensionHost();
     SetDialogParent(this);
     FormCreate();
 }

@@ -23,8 +23,10 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -37,6 +39,7 @@ class QPushButton;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class TBoundedTcpServer;
 class TComPort;
 class TLogView;
 class TPanel;
@@ -47,8 +50,9 @@ class TUdpEndpoint;
 class TIdTcpClient;
 class TReverseLookup;
 class TIniFile;
-class TExtensions;
+class TExtensionHost;
 struct THIDReport;
+struct TRowSide;
 
 // How received bytes become characters: the serial rule (code = byte) or the ANSI code page.
 enum class TByteRule { Serial, Ansi };
@@ -78,7 +82,48 @@ public:
     // ---- what the window tells of its state (read only) ----
     bool IsSerialPortOpen() const { return SerialPortOpen; }
     bool IsUSBDeviceOpen() const { return USBDeviceOpen; }
+    // A send went out whose response time is still to come.
+    bool IsTimingResponse() const { return sureyaz && sw && sw->IsRunning(); }
+    // True while a row send is under way (it may wait: HTTP, line exchange, USB, a box).
+    bool SendInProgress() const { return FSendDepth > 0; }
+    // What the outgoing queues hold that their peers have not taken yet, in bytes.
+    struct TOutputQueues {
+        qint64 Serial = 0, SerialBound = 0, Client = 0, ServerPeer = 0;
+    };
+    TOutputQueues OutputQueues() const;
+    // The number "usb ac" opened (as typed, before the library's 8 bits); -1 when none is open.
+    int OpenUSBDeviceNumber() const { return USBDeviceIndex; }
+    // A send was timed: the next received chunk may carry its response time.
+    bool IsResponseTimeDue() const { return sureyaz; }
+    // "Port Ac" chose the UDP endpoint: sends go to it (it binds again after "Port Kapat").
+    bool IsUdpChosen() const { return ethernetsoket; }
+    // The port "Tcp Server " listens on; 0 when it does not listen.
+    quint16 TcpServerPort() const;
+    // The port of the newest peer of "Tcp Server " (the one rows go to) while it is
+    // connected; 0 otherwise.
+    quint16 NewestServerPeerPort() const;
+    // "Tcp Client" has no connection, nor one being made.
+    bool IsTcpClientIdle() const;
+    // "idtcp" counts itself connected (it learns that the server has gone only at a send).
+    bool IsIdTcpConnected() const { return IsIdtcpConnected; }
 
+    // Send rows added beside the template row, on the left ("X") and the right ("Y") panel.
+    int XRowCount() const { return X; }
+    int YRowCount() const { return Y; }
+
+    // ---- what the program's start asks of the window ----
+    // Chooses the port and the rate (either may be empty: left as loaded). An entry equal to
+    // the value, letter case ignored as the settings load matches, or else a new entry.
+    void SelectStartPort(const QString& port, const QString& baud);
+    // "Port Ac", as the user would press it, unless it cannot be pressed (a port is open).
+    void PressPortOpen();
+
+    // ---- test seams ----
+    void SetHttpTimeoutMs(int ms) { HttpTimeoutMs = ms; }
+    // The folder "listele" scans for device nodes.
+    void SetSerialDeviceFolder(const QString& dir) { SerialDeviceDir = dir; }
+
+private:
     // ---- window-wide state ----
     bool SerialPortOpen = false;
     bool USBDeviceOpen = false;
@@ -100,8 +145,8 @@ public:
     QTcpSocket* ClientSocket1 = nullptr;
     TUdpEndpoint* IdUDPServer1 = nullptr;
     TIdTcpClient* IdTCPClient1 = nullptr;
-    // The tools beside the designed window (not among the owned components).
-    TExtensions* Extensions = nullptr;
+    // What the tools beside the designed window see of it (not among the owned components).
+    TExtensionHost* ExtensionHost = nullptr;
 
     // ---- controls (names as designed) ----
     TSplitterBar *Splitter1 = nullptr, *Splitter3 = nullptr, *Splitter2 = nullptr;
@@ -192,7 +237,9 @@ public:
     void ButtonCevirClick(QObject* Sender);
 
     // ---- dispatch ----
-    void SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin = TSendOrigin::User);
+    // row: the send row's name, empty for the send line.
+    void SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin = TSendOrigin::User,
+                        const QString& row = QString());
     void Button9Click(QObject* Sender);
     void Button11Click(QObject* Sender);
     void Button7Click(QObject* Sender);
@@ -204,8 +251,6 @@ public:
     QString SendHttpRequest(const QString& URL, const QString& Body);
     // Time limit of one HTTP request, in milliseconds.
     int HttpTimeoutMs = 30000;
-    // True while a row send is under way (it may wait: HTTP, line exchange, USB, a box).
-    bool SendInProgress() const { return FSendDepth > 0; }
 
     // ---- send rows ----
     void ButtonEkle1Click(QObject* Sender);
@@ -286,18 +331,22 @@ public:
     // Gives the HID library the two callbacks, which reach this window.
     void RegisterUSBCallBacks();
 
-    // ---- extensions ----
+    // ---- the log's choices that extensions make (through the host) ----
     bool LogTimestamps = false;
     bool LogSentData = false;
 
 private:
     // Usb.cpp
+    void ScanUSBDevices(bool clearLog);
     void ListUSBDevices();
     // Closes an open device and marks none open.
     void CloseUSBDevice();
     // Changes whenever a device is closed or opened, so a send that lets the event loop run
     // learns that its device went meanwhile.
     int FUSBSession = 0;
+    // Since the log was last cleared, another transport's data has reached it: a rescan that
+    // a device change starts must not take it away.
+    bool FLogHoldsOtherTransportData = false;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -318,6 +367,8 @@ private:
     void CreateNonVisualComponents();
     void ConnectHandlers();
     void Own(QObject* component);
+    // Extensions.cpp
+    void CreateExtensionHost();
     void AlignPanels();
     // At the first showing: the focus on the first control in sight, not on a spare one.
     void FocusFirstInSight();
@@ -325,7 +376,22 @@ private:
     void CreateComPort();
     void ApplyLineSettings();
     void SetPanel1Size(int width, int height);
+    // Conversions.cpp
+    void AppendCsum(QLineEdit* field) const;
+    // Dispatch.cpp
+    TRowTransports RowTransportsOn() const;
+    bool RowQueuesTake(const TRowTransports& on, qint64 size) const;
+    void ServeRowTransports(const TRowTransports& on, const QByteArray& D, bool hex,
+                            const QString& row);
+    std::optional<TRowSend> ReadRow(QObject* sendButton) const;
+    void SendRow(const TRowSend& send, TSendOrigin origin);
     // SendRows.cpp
+    TRowSide RowSideOf(bool x) const;
+    // The headers of both panels stay in front of rows that climb into them.
+    std::array<QWidget*, 10> RowHeaders() const;
+    void RaiseRowHeaders() const;
+    // Whether a row's span meets the header band of its panel.
+    bool MeetsRowHeaders(const QWidget* panel, const QRect& span) const;
     void ConnectRowHandlers(QObject* component);
     void MakeRow(bool x, int index, const TLazyRow& values);
     bool RowInSight(bool x, int index) const;
@@ -356,6 +422,7 @@ private:
     void ContinueClientSocket();
     void ScheduleClientRead();
     void ConnectServerEvents();
+    void ReportServerLimits(TBoundedTcpServer& server);
     void AcceptPendingConnections();
     void WireServerConnection(QTcpSocket* connection);
     void DeactivateServer();

@@ -7,8 +7,9 @@
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
 #include "window/Controls.h"
-#include "window/Extensions.h"
+#include "window/ExtHost.h"
 #include "window/Unit1.h"
+#include "window/UnitStopWatch.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -54,22 +55,6 @@ bool IsAccessError(int error) {
     return error == EACCES || error == EPERM;
 }
 
-// The library keeps plain function pointers; these reach the one window.
-void ReceiveCallBack(THIDReport report, uint8_t length) {
-    if (Form1)
-        Guarded([&] { Form1->HIDReceiveCallBack(report, length); });
-}
-
-void DroppedReportsCallBack(uint32_t count) {
-    if (Form1)
-        Guarded([&] { Form1->HIDReportsDropped(count); });
-}
-
-void DeviceChangeCallBack() {
-    if (Form1)
-        Guarded([] { Form1->USBEventCallBack(); });
-}
-
 // The report id, then the front of the pending data, zero-filled behind its end.
 THIDReport MakeReport(uint8_t reportId, const QByteArray& pending) {
     THIDReport report{};
@@ -82,8 +67,15 @@ THIDReport MakeReport(uint8_t reportId, const QByteArray& pending) {
 } // namespace
 
 void TForm1::ScanButClick(QObject*) {
+    ScanUSBDevices(true);
+}
+
+void TForm1::ScanUSBDevices(bool clearLog) {
     USBDevices.fill(THIDDeviceRecord{});
-    Memo1->Clear();
+    if (clearLog) {
+        Memo1->Clear();
+        FLogHoldsOtherTransportData = false;
+    }
     CloseUSBDevice();
     OpenIndicator->SetBrushColor(ButtonFace(*this));
     USBDeviceCount = HIDscanForDevices();
@@ -93,10 +85,20 @@ void TForm1::ScanButClick(QObject*) {
     UpdateUSBCloseButton();
 }
 
+// The library keeps plain function pointers; these reach the one window.
 void TForm1::RegisterUSBCallBacks() {
-    HIDsetEventHandler(&ReceiveCallBack);
-    USBsetEventHandler(&DeviceChangeCallBack);
-    HIDsetDropHandler(&DroppedReportsCallBack);
+    HIDsetEventHandler([](THIDReport report, uint8_t length) {
+        if (Form1)
+            Guarded([&] { Form1->HIDReceiveCallBack(report, length); });
+    });
+    USBsetEventHandler([] {
+        if (Form1)
+            Guarded([] { Form1->USBEventCallBack(); });
+    });
+    HIDsetDropHandler([](uint32_t count) {
+        if (Form1)
+            Guarded([&] { Form1->HIDReportsDropped(count); });
+    });
 }
 
 void TForm1::ListUSBDevices() {
@@ -195,7 +197,12 @@ void TForm1::USBWrite(const QString& Text) {
 
 void TForm1::HIDReceiveCallBack(const THIDReport& report, uint8_t length) {
     const qsizetype n = std::min(qsizetype(length), ReportDataSize);
-    Extensions->Received(QByteArrayView(reinterpret_cast<const char*>(report.Data), n));
+    emit ExtensionHost->Received(QByteArrayView(reinterpret_cast<const char*>(report.Data), n));
+    // A report is no chunk of the log's: the stopwatch runs on for the prefix, and a copy of
+    // it takes the reading.
+    TStopWatch reading = *sw;
+    reading.Stop();
+    ExtensionHost->NoteReport(reading.ElapsedMiliseconds());
     Memo1->AppendText(
         AnsiCodePage().ToUnicode(QByteArrayView(reinterpret_cast<const char*>(report.Data), n)));
     Memo1->ScrollToEnd();
@@ -208,6 +215,8 @@ void TForm1::HIDReportsDropped(uint32_t count) {
                 .arg(count));
 }
 
+// A device plugged in or out is listed as "Usb Tara" lists it; the log is cleared only while
+// it holds nothing that another transport received, which the user did not ask to lose.
 void TForm1::USBEventCallBack() {
-    ScanButClick(ScanBut);
+    ScanUSBDevices(!FLogHoldsOtherTransportData);
 }

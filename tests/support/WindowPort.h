@@ -11,20 +11,6 @@
 #include <QDeadlineTimer>
 #include <QPushButton>
 
-inline bool OpenPortOnPty(TForm1& form, const TPtyPair& pty) {
-    if (!pty.IsValid())
-        return false;
-    form.ComboBox5->addItem(pty.SlavePath());
-    form.ComboBox5->setCurrentIndex(form.ComboBox5->count() - 1);
-    if (form.ComboBox1->currentIndex() < 0)
-        form.ComboBox1->setCurrentText(QStringLiteral("9600"));
-    if (form.ComboBox2->currentIndex() < 0)
-        form.ComboBox2->setCurrentText(QStringLiteral("8"));
-    form.Button3Click(form.Button3);
-    return form.SerialPortOpen;
-}
-
-// The same through the fixture, as a user does it.
 inline bool OpenPortOnPty(const TWindowFixture& w, const TPtyPair& pty) {
     return pty.IsValid() && w.OpenSerialPort(pty.SlavePath());
 }

@@ -1,0 +1,19 @@
+// The tools beside the designed window, one line each, in the order of the header row and
+// of their keys in [Ekler].
+
+#include "window/ExtCapture.h"
+#include "window/ExtHost.h"
+#include "window/ExtLogChoices.h"
+#include "window/ExtModemLines.h"
+#include "window/ExtPortList.h"
+#include "window/ExtReconnect.h"
+#include "window/ExtResponseTimes.h"
+
+void AddExtensions(TExtensionHost& host) {
+    new TLogChoices(host);
+    new TModemLines(host);
+    new TReconnect(host);
+    new TCapture(host);
+    new TPortListExtras(host);
+    new TResponseTimes(host);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// "Süreler" (Ctrl+Shift+R, or the log's context menu): response-time statistics per target
+// and per send row, from the times the host tells: the same send and reply points as the
+// log's "[N msn]" prefix, whether or not "Süre Göster" is ticked. Figures are gathered from
+// the start; the window shows them. Its place, size and whether it is open are kept in
+// [Ekler] (SurelerAcik, SurelerGeometri); it is closed at the first start.
+
+#include "stats/ResponseStats.h"
+
+#include <QByteArray>
+#include <QObject>
+
+class QAction;
+class TExtensionHost;
+class TResponseTimesWindow;
+enum class TTransport;
+
+class TResponseTimes : public QObject {
+    Q_OBJECT
+public:
+    explicit TResponseTimes(TExtensionHost& host);
+
+    TResponseTimesWindow* Window() const { return FWindow; }
+
+private:
+    void AddEklerKeys(TExtensionHost& host);
+    void Listen(TExtensionHost& host);
+    void ShowOrHide(bool show);
+    QString Geometry() const;
+    void RestoreGeometry(const QString& value);
+
+    TResponseStats FStats;
+    TResponseTimesWindow* FWindow = nullptr;
+    QAction* FAction = nullptr;
+    // The geometry read at start, kept as it was until the window has been shown.
+    QString FLoadedGeometry;
+    bool FEverShown = false;
+};
