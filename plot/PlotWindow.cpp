@@ -36,7 +36,7 @@ QDoubleSpinBox* MakeRangeBox(const char* name, const QString& tip, QWidget* pare
     auto* box = new QDoubleSpinBox(parent);
     box->setObjectName(QLatin1String(name));
     box->setToolTip(tip);
-    box->setRange(-1e12, 1e12);
+    box->setRange(-1e9, 1e9);
     box->setDecimals(3);
     box->setKeyboardTracking(false);
     box->setEnabled(false);
@@ -51,7 +51,7 @@ TPlotWindow::TPlotWindow(QWidget* parent) : QWidget(parent, Qt::Window), FData()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(4);
-    layout->addWidget(CreateToolRow());
+    layout->addWidget(CreateToolRows());
     layout->addWidget(FPlotArea = CreatePlotArea(), 1);
     FStatus = new QLabel(this);
     FStatus->setObjectName(QStringLiteral("GrafikDurum"));
@@ -71,27 +71,26 @@ QPushButton* TPlotWindow::MakeButton(const QString& caption, const char* name) {
     return button;
 }
 
-QWidget* TPlotWindow::CreateToolRow() {
-    auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+// Two rows, so the window can be as narrow as half a common screen.
+QWidget* TPlotWindow::CreateToolRows() {
+    auto* rows = new QWidget(this);
+    auto* grid = new QVBoxLayout(rows);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(4);
+    auto* first = new QHBoxLayout;
+    auto* second = new QHBoxLayout;
+    grid->addLayout(first);
+    grid->addLayout(second);
+
     FPause = MakeButton(QStringLiteral("Duraklat"), "GrafikDuraklat");
-    layout->addWidget(FPause);
-    FAutoScale = new QCheckBox(QStringLiteral("Otomatik ölçek"), row);
-    FAutoScale->setObjectName(QStringLiteral("GrafikOtomatik"));
-    FAutoScale->setChecked(true);
-    layout->addWidget(FAutoScale);
-    FLow = MakeRangeBox("GrafikEnAz", QStringLiteral("Y ekseninin en alt değeri"), row);
-    FHigh = MakeRangeBox("GrafikEnCok", QStringLiteral("Y ekseninin en üst değeri"), row);
-    FHigh->setValue(100);
-    layout->addWidget(FLow);
-    layout->addWidget(FHigh);
-    FAxis = new QComboBox(row);
+    first->addWidget(FPause);
+    first->addWidget(MakeButton(QStringLiteral("Temizle"), "GrafikTemizle"));
+    FAxis = new QComboBox(rows);
     FAxis->setObjectName(QStringLiteral("GrafikX"));
     FAxis->addItems({QStringLiteral("X: saniye"), QStringLiteral("X: örnek")});
-    layout->addWidget(FAxis);
-    layout->addWidget(new QLabel(QStringLiteral("Nokta sayısı"), row));
-    FPoints = new QSpinBox(row);
+    first->addWidget(FAxis);
+    first->addWidget(new QLabel(QStringLiteral("Nokta sayısı"), rows));
+    FPoints = new QSpinBox(rows);
     FPoints->setObjectName(QStringLiteral("GrafikNokta"));
     FPoints->setToolTip(QStringLiteral("Her seride tutulan son nokta sayısı"));
     FPoints->setRange(10, int(TPlotData::MaxCapacity));
@@ -99,12 +98,22 @@ QWidget* TPlotWindow::CreateToolRow() {
     FPoints->setGroupSeparatorShown(true);
     FPoints->setKeyboardTracking(false);
     FPoints->setValue(int(TPlotData::DefaultCapacity));
-    layout->addWidget(FPoints);
-    layout->addStretch(1);
-    layout->addWidget(MakeButton(QStringLiteral("Temizle"), "GrafikTemizle"));
-    layout->addWidget(MakeButton(QStringLiteral("CSV olarak kaydet…"), "GrafikCsv"));
-    layout->addWidget(MakeButton(QStringLiteral("PNG olarak kaydet…"), "GrafikPng"));
-    return row;
+    first->addWidget(FPoints);
+    first->addStretch(1);
+
+    FAutoScale = new QCheckBox(QStringLiteral("Otomatik ölçek"), rows);
+    FAutoScale->setObjectName(QStringLiteral("GrafikOtomatik"));
+    FAutoScale->setChecked(true);
+    second->addWidget(FAutoScale);
+    FLow = MakeRangeBox("GrafikEnAz", QStringLiteral("Y ekseninin en alt değeri"), rows);
+    FHigh = MakeRangeBox("GrafikEnCok", QStringLiteral("Y ekseninin en üst değeri"), rows);
+    FHigh->setValue(100);
+    second->addWidget(FLow);
+    second->addWidget(FHigh);
+    second->addStretch(1);
+    second->addWidget(MakeButton(QStringLiteral("CSV olarak kaydet…"), "GrafikCsv"));
+    second->addWidget(MakeButton(QStringLiteral("PNG olarak kaydet…"), "GrafikPng"));
+    return rows;
 }
 
 QWidget* TPlotWindow::CreatePlotArea() {

@@ -66,7 +66,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QWidget* CreateToolRow();
+    QWidget* CreateToolRows();
     QWidget* CreatePlotArea();
     QPushButton* MakeButton(const QString& caption, const char* name);
     void ConnectControls();

@@ -3,3 +3,6 @@
 # by name.
 telyolu_add_test(tst_plotdata SOURCES tst_plotdata.cpp LIBS telyolu_plotdata)
 telyolu_add_test(tst_plotwindow SOURCES tst_plotwindow.cpp LIBS telyolu_plot)
+# The plot in the real main window: the serial port on the fake line.
+telyolu_add_test(tst_plotmain SOURCES tst_plotmain.cpp
+  LIBS telyolu_window telyolu_hid_fake telyolu_serial_fake)

@@ -5,6 +5,7 @@
 #include "window/ExtHost.h"
 #include "window/ExtLogChoices.h"
 #include "window/ExtModemLines.h"
+#include "window/ExtPlot.h"
 #include "window/ExtPortList.h"
 #include "window/ExtReconnect.h"
 #include "window/ExtResponseTimes.h"
@@ -16,4 +17,5 @@ void AddExtensions(TExtensionHost& host) {
     new TCapture(host);
     new TPortListExtras(host);
     new TResponseTimes(host);
+    new TPlot(host);
 }
