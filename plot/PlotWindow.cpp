@@ -119,10 +119,6 @@ QWidget* TPlotWindow::CreateToolRows() {
 QWidget* TPlotWindow::CreatePlotArea() {
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("GrafikAlan"));
-    area->setAutoFillBackground(true);
-    QPalette palette = area->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    area->setPalette(palette);
     auto* layout = new QHBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -175,8 +171,12 @@ void TPlotWindow::Clear() {
 
 void TPlotWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        emit OpenChanged(true);
+    if (event->spontaneous())
+        return;
+    // The plot starts when it is first opened (or cleared), not when the program started.
+    if (FData.SeriesCount() == 0)
+        FClock.restart();
+    emit OpenChanged(true);
 }
 
 void TPlotWindow::hideEvent(QHideEvent* event) {
@@ -216,6 +216,9 @@ void TPlotWindow::AddLegendEntries() {
         connect(entry, &QToolButton::toggled, this, [this, entry, i](bool shown) {
             FCanvas->View().hidden[size_t(i)] = !shown;
             entry->setIcon(Swatch(TPlotCanvas::SeriesColor(i), shown));
+            QFont font = entry->font();
+            font.setStrikeOut(!shown);
+            entry->setFont(font);
             FCanvas->update();
         });
         FLegend->insertWidget(FLegend->count() - 1, entry);
