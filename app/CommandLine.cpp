@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/ConfigFolder.h"
+#include "platform/Version.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -8,6 +8,8 @@
 #include "app/Style.h"
 #include "net/Descriptors.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Version.h"
 #include "window/Unit1.h"
 
 #include <QDir>

@@ -1,2 +1,2 @@
 add_executable(bench_logview ${CMAKE_CURRENT_LIST_DIR}/logview.cpp)
-target_link_libraries(bench_logview PRIVATE telyolu_log Qt6::Widgets)
+target_link_libraries(bench_logview PRIVATE telyolu_log_view Qt6::Widgets)

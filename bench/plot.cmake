@@ -3,7 +3,7 @@
 # a burst. The other drawings it was measured against are built in where their packages
 # (libqcustomplot-dev, qt6-charts-dev) are installed; the program needs neither.
 add_executable(bench_plot ${CMAKE_CURRENT_LIST_DIR}/plot.cpp)
-target_link_libraries(bench_plot PRIVATE telyolu_plot Qt6::Widgets)
+target_link_libraries(bench_plot PRIVATE telyolu_plot_view Qt6::Widgets)
 find_package(Qt6PrintSupport QUIET)
 find_package(QCustomPlotQt6 QUIET)
 if(QCustomPlotQt6_FOUND AND TARGET Qt6::PrintSupport)

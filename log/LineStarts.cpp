@@ -38,27 +38,27 @@ void TLineStarts::TGroup::Put(size_t index, qint64 offset) {
 }
 
 void TLineStarts::Push(qint64 start) {
-    const size_t index = size_t(count_ & (kGroupLines - 1));
+    const size_t index = size_t(FCount & (kGroupLines - 1));
     if (index == 0) {
-        TGroup& fresh = groups_.emplace_back();
+        TGroup& fresh = FGroups.emplace_back();
         fresh.base = start;
         fresh.narrow.reserve(kGroupLines);
     }
-    TGroup& group = groups_.back();
+    TGroup& group = FGroups.back();
     group.Put(index, start - group.base);
-    ++count_;
+    ++FCount;
 }
 
 void TLineStarts::SetLast(qint64 start) {
-    const size_t index = size_t((count_ - 1) & (kGroupLines - 1));
-    TGroup& group = groups_.back();
+    const size_t index = size_t((FCount - 1) & (kGroupLines - 1));
+    TGroup& group = FGroups.back();
     if (index == 0)
         group.base = start;
     group.Put(index, start - group.base);
 }
 
 qint64 TLineStarts::At(qsizetype line) const {
-    const TGroup& group = groups_[size_t(line >> kGroupShift)];
+    const TGroup& group = FGroups[size_t(line >> kGroupShift)];
     const size_t index = size_t(line & (kGroupLines - 1));
     switch (group.width) {
     case 2:
@@ -71,13 +71,13 @@ qint64 TLineStarts::At(qsizetype line) const {
 }
 
 void TLineStarts::Clear() {
-    std::vector<TGroup>().swap(groups_);
-    count_ = 0;
+    std::vector<TGroup>().swap(FGroups);
+    FCount = 0;
 }
 
 size_t TLineStarts::MemoryUsed() const {
-    size_t bytes = groups_.capacity() * sizeof(TGroup);
-    for (const TGroup& group : groups_)
+    size_t bytes = FGroups.capacity() * sizeof(TGroup);
+    for (const TGroup& group : FGroups)
         bytes += group.narrow.capacity() * sizeof(quint16) +
                  group.wide.capacity() * sizeof(quint32) + group.full.capacity() * sizeof(qint64);
     return bytes;

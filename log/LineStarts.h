@@ -15,8 +15,8 @@ public:
     // Moves the start of the last line (a line break that ended up one byte longer).
     void SetLast(qint64 start);
     qint64 At(qsizetype line) const;
-    qint64 Last() const { return At(count_ - 1); }
-    qsizetype Count() const { return count_; }
+    qint64 Last() const { return At(FCount - 1); }
+    qsizetype Count() const { return FCount; }
     void Clear();
     size_t MemoryUsed() const;
 
@@ -30,6 +30,6 @@ private:
         void Widen(qint64 offset);
         void Put(size_t index, qint64 offset);
     };
-    std::vector<TGroup> groups_;
-    qsizetype count_ = 0;
+    std::vector<TGroup> FGroups;
+    qsizetype FCount = 0;
 };

@@ -18,8 +18,8 @@ constexpr size_t kCommitStep = size_t(1) << 20;
 TLogArena::TLogArena() = default;
 
 TLogArena::~TLogArena() {
-    if (base_)
-        munmap(base_, reserved_);
+    if (FBase)
+        munmap(FBase, FReserved);
 }
 
 void TLogArena::Append(const void* bytes, size_t count) {
@@ -30,45 +30,45 @@ void TLogArena::Append(const void* bytes, size_t count) {
 }
 
 unsigned char* TLogArena::Reserve(size_t count) {
-    if (size_ + count > committed_)
-        Grow(size_ + count);
-    return base_ + size_;
+    if (FSize + count > FCommitted)
+        Grow(FSize + count);
+    return FBase + FSize;
 }
 
 void TLogArena::Grow(size_t needed) {
-    if (!base_) {
+    if (!FBase) {
         for (size_t size = kLargestReservation; size >= kSmallestReservation; size /= 2) {
             void* memory =
                 mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
             if (memory != MAP_FAILED) {
-                base_ = static_cast<unsigned char*>(memory);
-                reserved_ = size;
+                FBase = static_cast<unsigned char*>(memory);
+                FReserved = size;
                 break;
             }
         }
-        if (!base_)
+        if (!FBase)
             throw std::bad_alloc();
     }
-    if (needed > reserved_)
+    if (needed > FReserved)
         throw std::bad_alloc();
     const size_t target =
-        std::min(reserved_, (needed + kCommitStep - 1) / kCommitStep * kCommitStep);
-    unsigned char* from = base_ + committed_;
-    const size_t length = target - committed_;
+        std::min(FReserved, (needed + kCommitStep - 1) / kCommitStep * kCommitStep);
+    unsigned char* from = FBase + FCommitted;
+    const size_t length = target - FCommitted;
     if (mprotect(from, length, PROT_READ | PROT_WRITE) != 0)
         throw std::bad_alloc();
     // Large pages make the first write into fresh memory far cheaper; without them it
     // still works.
     madvise(from, length, MADV_HUGEPAGE);
-    committed_ = target;
+    FCommitted = target;
 }
 
 // The memory goes back to the system at once; the address space stays reserved.
 void TLogArena::Clear() {
-    if (base_ && committed_ > 0) {
-        madvise(base_, committed_, MADV_DONTNEED);
-        mprotect(base_, committed_, PROT_NONE);
+    if (FBase && FCommitted > 0) {
+        madvise(FBase, FCommitted, MADV_DONTNEED);
+        mprotect(FBase, FCommitted, PROT_NONE);
     }
-    committed_ = 0;
-    size_ = 0;
+    FCommitted = 0;
+    FSize = 0;
 }

@@ -17,20 +17,20 @@ public:
     void Append(const void* bytes, size_t count);
     // Room for count more bytes at the end, to be filled and then kept with Commit.
     unsigned char* Reserve(size_t count);
-    void Commit(size_t count) { size_ += count; }
+    void Commit(size_t count) { FSize += count; }
     void Clear();
 
-    size_t Size() const { return size_; }
-    const unsigned char* Data() const { return base_; }
-    unsigned char operator[](size_t offset) const { return base_[offset]; }
+    size_t Size() const { return FSize; }
+    const unsigned char* Data() const { return FBase; }
+    unsigned char operator[](size_t offset) const { return FBase[offset]; }
     // Memory the arena holds from the system now.
-    size_t Committed() const { return committed_; }
+    size_t Committed() const { return FCommitted; }
 
 private:
     void Grow(size_t needed);
 
-    unsigned char* base_ = nullptr;
-    size_t reserved_ = 0;
-    size_t committed_ = 0;
-    size_t size_ = 0;
+    unsigned char* FBase = nullptr;
+    size_t FReserved = 0;
+    size_t FCommitted = 0;
+    size_t FSize = 0;
 };

@@ -8,26 +8,26 @@
 #include <limits>
 
 TLogFindBar::TLogFindBar(QWidget* parent)
-    : QFrame(parent), field_(new QLineEdit(this)),
-      caseBox_(new QCheckBox(QStringLiteral("Aa"), this)), status_(new QLabel(this)) {
+    : QFrame(parent), FField(new QLineEdit(this)),
+      FCaseBox(new QCheckBox(QStringLiteral("Aa"), this)), FStatus(new QLabel(this)) {
     setObjectName(QStringLiteral("LogFindBar"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    field_->setObjectName(QStringLiteral("LogFindField"));
-    field_->setPlaceholderText(QStringLiteral("Bul"));
-    field_->setMaxLength(std::numeric_limits<int>::max());
-    field_->setClearButtonEnabled(true);
-    field_->installEventFilter(this);
-    caseBox_->setObjectName(QStringLiteral("LogFindCase"));
-    caseBox_->setToolTip(QStringLiteral("Büyük/küçük harfe duyarlı"));
-    caseBox_->setFocusPolicy(Qt::NoFocus);
-    status_->setObjectName(QStringLiteral("LogFindStatus"));
+    FField->setObjectName(QStringLiteral("LogFindField"));
+    FField->setPlaceholderText(QStringLiteral("Bul"));
+    FField->setMaxLength(std::numeric_limits<int>::max());
+    FField->setClearButtonEnabled(true);
+    FField->installEventFilter(this);
+    FCaseBox->setObjectName(QStringLiteral("LogFindCase"));
+    FCaseBox->setToolTip(QStringLiteral("Büyük/küçük harfe duyarlı"));
+    FCaseBox->setFocusPolicy(Qt::NoFocus);
+    FStatus->setObjectName(QStringLiteral("LogFindStatus"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(4);
-    layout->addWidget(field_, 1);
-    layout->addWidget(caseBox_);
-    layout->addWidget(status_);
+    layout->addWidget(FField, 1);
+    layout->addWidget(FCaseBox);
+    layout->addWidget(FStatus);
     setFixedWidth(300);
     hide();
 }
@@ -35,28 +35,28 @@ TLogFindBar::TLogFindBar(QWidget* parent)
 void TLogFindBar::Open() {
     show();
     raise();
-    field_->setFocus(Qt::ShortcutFocusReason);
-    field_->selectAll();
+    FField->setFocus(Qt::ShortcutFocusReason);
+    FField->selectAll();
 }
 
 QString TLogFindBar::Text() const {
-    return field_->text();
+    return FField->text();
 }
 
 Qt::CaseSensitivity TLogFindBar::Sensitivity() const {
-    return caseBox_->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    return FCaseBox->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
 }
 
 void TLogFindBar::SetStatus(const QString& status) {
-    status_->setText(status);
+    FStatus->setText(status);
 }
 
 QString TLogFindBar::Status() const {
-    return status_->text();
+    return FStatus->text();
 }
 
 bool TLogFindBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != field_ || event->type() != QEvent::KeyPress)
+    if (watched != FField || event->type() != QEvent::KeyPress)
         return QFrame::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool shift = key->modifiers() & Qt::ShiftModifier;

@@ -19,7 +19,7 @@ public:
     // "bulunamadı", "aranıyor…" or nothing.
     void SetStatus(const QString& status);
     QString Status() const;
-    QLineEdit* Field() const { return field_; }
+    QLineEdit* Field() const { return FField; }
 
 Q_SIGNALS:
     void FindRequested(bool forward);
@@ -29,7 +29,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* field_;
-    QCheckBox* caseBox_;
-    QLabel* status_;
+    QLineEdit* FField;
+    QCheckBox* FCaseBox;
+    QLabel* FStatus;
 };

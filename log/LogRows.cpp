@@ -2,49 +2,49 @@
 
 #include <algorithm>
 
-TLogRows::TLogRows(const TLogStore& store) : store_(store) {}
+TLogRows::TLogRows(const TLogStore& store) : FStore(store) {}
 
 qsizetype TLogRows::RowsFor(qsizetype length) const {
-    return length <= columns_ ? 1 : (length + columns_ - 1) / columns_;
+    return length <= FColumns ? 1 : (length + FColumns - 1) / FColumns;
 }
 
 void TLogRows::Reset() {
-    std::vector<TGroup>().swap(groups_);
-    staleGroups_ = 0;
-    firstRowsValid_ = 0;
-    lines_ = 0;
-    lastLength_ = 0;
+    std::vector<TGroup>().swap(FGroups);
+    FStaleGroups = 0;
+    FFirstRowsValid = 0;
+    FLines = 0;
+    FLastLength = 0;
 }
 
 qsizetype TLogRows::LinesIn(qsizetype group) const {
     const qsizetype first = group << TLineStarts::kGroupShift;
-    return std::min(lines_, first + TLineStarts::kGroupLines) - first;
+    return std::min(FLines, first + TLineStarts::kGroupLines) - first;
 }
 
 void TLogRows::Sync() {
-    const qsizetype count = store_.LineCount();
-    if (count < lines_)
+    const qsizetype count = FStore.LineCount();
+    if (count < FLines)
         Reset();
-    if (lines_ > 0) {
-        const qsizetype length = store_.LineLength(lines_ - 1);
-        TGroup& group = groups_.back();
-        group.chars += length - lastLength_;
+    if (FLines > 0) {
+        const qsizetype length = FStore.LineLength(FLines - 1);
+        TGroup& group = FGroups.back();
+        group.chars += length - FLastLength;
         group.longest = std::max(group.longest, length);
         if (group.counted)
-            group.rows += RowsFor(length) - RowsFor(lastLength_);
+            group.rows += RowsFor(length) - RowsFor(FLastLength);
         else
-            CountGroup(qsizetype(groups_.size()) - 1);
+            CountGroup(qsizetype(FGroups.size()) - 1);
     }
-    for (qsizetype line = lines_; line < count; ++line)
-        AccountLine(line, store_.LineLength(line));
-    lines_ = count;
-    lastLength_ = count > 0 ? store_.LineLength(count - 1) : 0;
+    for (qsizetype line = FLines; line < count; ++line)
+        AccountLine(line, FStore.LineLength(line));
+    FLines = count;
+    FLastLength = count > 0 ? FStore.LineLength(count - 1) : 0;
 }
 
 void TLogRows::AccountLine(qsizetype line, qsizetype length) {
-    if (size_t(line >> TLineStarts::kGroupShift) == groups_.size())
-        groups_.emplace_back();
-    TGroup& group = groups_.back();
+    if (size_t(line >> TLineStarts::kGroupShift) == FGroups.size())
+        FGroups.emplace_back();
+    TGroup& group = FGroups.back();
     group.rows += RowsFor(length);
     group.chars += length;
     group.longest = std::max(group.longest, length);
@@ -54,42 +54,42 @@ void TLogRows::AccountLine(qsizetype line, qsizetype length) {
 // their characters and counted now when they are few, else later.
 void TLogRows::SetColumns(qsizetype columns) {
     columns = std::max<qsizetype>(1, columns);
-    if (columns == columns_)
+    if (columns == FColumns)
         return;
-    columns_ = columns;
+    FColumns = columns;
     qsizetype staleLines = 0;
-    staleGroups_ = 0;
-    for (size_t index = 0; index < groups_.size(); ++index) {
-        TGroup& group = groups_[index];
+    FStaleGroups = 0;
+    for (size_t index = 0; index < FGroups.size(); ++index) {
+        TGroup& group = FGroups[index];
         const qsizetype lines = LinesIn(qsizetype(index));
-        group.counted = group.longest <= columns_;
+        group.counted = group.longest <= FColumns;
         if (group.counted) {
             group.rows = lines;
             continue;
         }
-        group.rows = std::max<qint64>(lines, (group.chars + columns_ - 1) / columns_);
+        group.rows = std::max<qint64>(lines, (group.chars + FColumns - 1) / FColumns);
         staleLines += lines;
-        ++staleGroups_;
+        ++FStaleGroups;
     }
-    firstRowsValid_ = 0;
+    FFirstRowsValid = 0;
     if (staleLines <= kEagerLines)
         CountSome(staleLines);
 }
 
 bool TLogRows::CountSome(qsizetype lines) {
-    for (qsizetype index = qsizetype(groups_.size()) - 1; index >= 0 && staleGroups_ > 0; --index) {
-        if (groups_[size_t(index)].counted)
+    for (qsizetype index = qsizetype(FGroups.size()) - 1; index >= 0 && FStaleGroups > 0; --index) {
+        if (FGroups[size_t(index)].counted)
             continue;
         if (lines <= 0)
             break;
         CountGroup(index);
         lines -= LinesIn(index);
     }
-    return staleGroups_ > 0;
+    return FStaleGroups > 0;
 }
 
 void TLogRows::CountGroup(qsizetype index) const {
-    TGroup& group = groups_[size_t(index)];
+    TGroup& group = FGroups[size_t(index)];
     if (group.counted)
         return;
     const qsizetype first = index << TLineStarts::kGroupShift;
@@ -98,32 +98,32 @@ void TLogRows::CountGroup(qsizetype index) const {
     for (qsizetype line = first; line < end; ++line)
         group.rows += RowsOf(line);
     group.counted = true;
-    --staleGroups_;
-    firstRowsValid_ = std::min(firstRowsValid_, size_t(index) + 1);
+    --FStaleGroups;
+    FFirstRowsValid = std::min(FFirstRowsValid, size_t(index) + 1);
 }
 
 void TLogRows::UpdateFirstRows() const {
-    for (size_t index = std::max<size_t>(1, firstRowsValid_); index < groups_.size(); ++index)
-        groups_[index].firstRow = groups_[index - 1].firstRow + groups_[index - 1].rows;
-    firstRowsValid_ = groups_.size();
+    for (size_t index = std::max<size_t>(1, FFirstRowsValid); index < FGroups.size(); ++index)
+        FGroups[index].firstRow = FGroups[index - 1].firstRow + FGroups[index - 1].rows;
+    FFirstRowsValid = FGroups.size();
 }
 
 qint64 TLogRows::Count() const {
-    if (groups_.empty())
+    if (FGroups.empty())
         return 0;
     UpdateFirstRows();
-    return groups_.back().firstRow + groups_.back().rows;
+    return FGroups.back().firstRow + FGroups.back().rows;
 }
 
 qint64 TLogRows::FirstRowOf(qsizetype line) const {
-    if (line >= lines_)
+    if (line >= FLines)
         return Count();
     const qsizetype index = line >> TLineStarts::kGroupShift;
     CountGroup(index);
     UpdateFirstRows();
-    const TGroup& group = groups_[size_t(index)];
+    const TGroup& group = FGroups[size_t(index)];
     const qsizetype first = line & ~(TLineStarts::kGroupLines - 1);
-    if (group.longest <= columns_)
+    if (group.longest <= FColumns)
         return group.firstRow + (line - first);
     qint64 row = group.firstRow;
     for (qsizetype before = first; before < line; ++before)
@@ -133,49 +133,49 @@ qint64 TLogRows::FirstRowOf(qsizetype line) const {
 
 qsizetype TLogRows::GroupOf(qint64 rowIndex) const {
     auto after =
-        std::upper_bound(groups_.begin(), groups_.end(), rowIndex,
+        std::upper_bound(FGroups.begin(), FGroups.end(), rowIndex,
                          [](qint64 row, const TGroup& group) { return row < group.firstRow; });
-    return qsizetype(after - groups_.begin()) - 1;
+    return qsizetype(after - FGroups.begin()) - 1;
 }
 
 TLogRow TLogRows::RowAt(qint64 index) const {
-    if (lines_ == 0)
+    if (FLines == 0)
         return {};
     qsizetype groupIndex = 0;
     // Counting the group found may change its rows, and so which group holds the index.
     for (;;) {
         index = std::clamp<qint64>(index, 0, Count() - 1);
         groupIndex = GroupOf(index);
-        if (groups_[size_t(groupIndex)].counted)
+        if (FGroups[size_t(groupIndex)].counted)
             break;
         CountGroup(groupIndex);
     }
-    const TGroup& group = groups_[size_t(groupIndex)];
+    const TGroup& group = FGroups[size_t(groupIndex)];
     qint64 rest = index - group.firstRow;
     qsizetype line = groupIndex << TLineStarts::kGroupShift;
-    if (group.longest <= columns_)
+    if (group.longest <= FColumns)
         return {line + qsizetype(rest), 0};
     for (;; ++line) {
         const qsizetype rows = RowsOf(line);
-        if (rest < rows || line == lines_ - 1)
+        if (rest < rows || line == FLines - 1)
             return {line, qsizetype(std::min<qint64>(rest, rows - 1))};
         rest -= rows;
     }
 }
 
 TLogRow TLogRows::RowOf(TLogPos pos) const {
-    if (lines_ == 0)
+    if (FLines == 0)
         return {};
-    pos.line = std::clamp<qsizetype>(pos.line, 0, lines_ - 1);
-    const qsizetype length = store_.LineLength(pos.line);
+    pos.line = std::clamp<qsizetype>(pos.line, 0, FLines - 1);
+    const qsizetype length = FStore.LineLength(pos.line);
     const qsizetype column = std::clamp<qsizetype>(pos.column, 0, length);
-    return {pos.line, std::min(column / columns_, RowsFor(length) - 1)};
+    return {pos.line, std::min(column / FColumns, RowsFor(length) - 1)};
 }
 
 qsizetype TLogRows::RowEnd(TLogRow row) const {
-    if (row.line >= lines_)
+    if (row.line >= FLines)
         return 0;
-    return std::min(store_.LineLength(row.line), (row.sub + 1) * columns_);
+    return std::min(FStore.LineLength(row.line), (row.sub + 1) * FColumns);
 }
 
 bool TLogRows::Next(TLogRow& row) const {
@@ -183,7 +183,7 @@ bool TLogRows::Next(TLogRow& row) const {
         ++row.sub;
         return true;
     }
-    if (row.line + 1 >= lines_)
+    if (row.line + 1 >= FLines)
         return false;
     row = {row.line + 1, 0};
     return true;
@@ -202,7 +202,7 @@ bool TLogRows::Previous(TLogRow& row) const {
 
 // Short moves walk row by row; long ones go through the row numbers.
 TLogRow TLogRows::Step(TLogRow row, qint64 delta) const {
-    if (lines_ == 0)
+    if (FLines == 0)
         return {};
     constexpr qint64 kWalk = 64;
     if (delta > kWalk || delta < -kWalk)

@@ -23,7 +23,7 @@ public:
 
     // Re-wraps at the given width (at least 1 column).
     void SetColumns(qsizetype columns);
-    qsizetype Columns() const { return columns_; }
+    qsizetype Columns() const { return FColumns; }
     // Takes in what was appended to the store since the last call.
     void Sync();
     // Forgets every line (after the store was cleared).
@@ -31,10 +31,10 @@ public:
     // Counts the rows of groups still estimated after a change of width, about the given
     // number of lines; false once every group is counted.
     bool CountSome(qsizetype lines);
-    bool Exact() const { return staleGroups_ == 0; }
+    bool Exact() const { return FStaleGroups == 0; }
 
     qint64 Count() const;
-    qsizetype RowsOf(qsizetype line) const { return RowsFor(store_.LineLength(line)); }
+    qsizetype RowsOf(qsizetype line) const { return RowsFor(FStore.LineLength(line)); }
     qsizetype RowsFor(qsizetype length) const;
     qint64 FirstRowOf(qsizetype line) const;
     qint64 IndexOf(TLogRow row) const { return FirstRowOf(row.line) + row.sub; }
@@ -43,7 +43,7 @@ public:
     // The row that shows a place; the end of a line belongs to its last row.
     TLogRow RowOf(TLogPos pos) const;
     // First column of a row and the column after its last character.
-    qsizetype RowBegin(TLogRow row) const { return row.sub * columns_; }
+    qsizetype RowBegin(TLogRow row) const { return row.sub * FColumns; }
     qsizetype RowEnd(TLogRow row) const;
     // The row after or before; false at either end of the log.
     bool Next(TLogRow& row) const;
@@ -68,13 +68,13 @@ private:
     void CountGroup(qsizetype group) const;
     void UpdateFirstRows() const;
 
-    const TLogStore& store_;
+    const TLogStore& FStore;
     // Counting on demand happens inside const lookups; the rows it finds do not change
     // what the log is.
-    mutable std::vector<TGroup> groups_;
-    mutable qsizetype staleGroups_ = 0;
-    mutable size_t firstRowsValid_ = 0;
-    qsizetype columns_ = 80;
-    qsizetype lines_ = 0;
-    qsizetype lastLength_ = 0;
+    mutable std::vector<TGroup> FGroups;
+    mutable qsizetype FStaleGroups = 0;
+    mutable size_t FFirstRowsValid = 0;
+    qsizetype FColumns = 80;
+    qsizetype FLines = 0;
+    qsizetype FLastLength = 0;
 };

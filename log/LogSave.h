@@ -19,20 +19,20 @@ public:
     bool Step(qint64 characters);
     // After the last step: whether all was written, and the file to commit (its sync can
     // take long, so it is left to the caller to do where it does not hold up the window).
-    bool Ok() const { return ok_; }
+    bool Ok() const { return FOk; }
     std::unique_ptr<QSaveFile> TakeFile();
     // Drops the new file; the old one stays as it was.
     void Cancel();
-    QString Path() const { return path_; }
+    QString Path() const { return FPath; }
 
 private:
-    const TLogStore& store_;
-    QString path_;
-    std::unique_ptr<QSaveFile> file_;
-    qsizetype lines_ = 0;
-    qsizetype line_ = 0;
-    qsizetype column_ = 0;
-    bool ok_ = true;
+    const TLogStore& FStore;
+    QString FPath;
+    std::unique_ptr<QSaveFile> FFile;
+    qsizetype FLines = 0;
+    qsizetype FLine = 0;
+    qsizetype FColumn = 0;
+    bool FOk = true;
 
-    QString buffer_;
+    QString FBuffer;
 };

@@ -4,84 +4,84 @@
 
 void TLogSearch::Start(const QString& text, TLogPos from, bool forward,
                        Qt::CaseSensitivity sensitivity) {
-    text_ = text;
-    sensitivity_ = sensitivity;
-    forward_ = forward;
-    match_ = {};
-    const qsizetype lines = store_.LineCount();
+    FText = text;
+    FSensitivity = sensitivity;
+    FForward = forward;
+    FMatch = {};
+    const qsizetype lines = FStore.LineCount();
     if (text.isEmpty() || lines == 0) {
-        state_ = NotFound;
+        FState = NotFound;
         return;
     }
-    line_ = std::clamp<qsizetype>(from.line, 0, lines - 1);
-    column_ = std::clamp<qsizetype>(from.column, 0, store_.LineLength(line_));
-    linesLeft_ = lines + 1;
-    state_ = Searching;
+    FLine = std::clamp<qsizetype>(from.line, 0, lines - 1);
+    FColumn = std::clamp<qsizetype>(from.column, 0, FStore.LineLength(FLine));
+    FLinesLeft = lines + 1;
+    FState = Searching;
 }
 
 TLogSearch::TState TLogSearch::Continue(qint64 characters) {
     // Every line costs a little even when short, so many short lines count as work too.
     constexpr qint64 kLineCost = 64;
-    while (state_ == Searching && characters > 0) {
+    while (FState == Searching && characters > 0) {
         qsizetype looked = 0;
         if (SearchWindow(looked))
-            state_ = Found;
+            FState = Found;
         else
             Advance();
         characters -= looked + kLineCost;
     }
-    return state_;
+    return FState;
 }
 
 // Looks in one window of the current line for a match that starts inside the window.
 bool TLogSearch::SearchWindow(qsizetype& looked) {
-    const qsizetype length = store_.LineLength(line_);
-    const qsizetype reach = text_.size() - 1; // a match may run past the window's end
+    const qsizetype length = FStore.LineLength(FLine);
+    const qsizetype reach = FText.size() - 1; // a match may run past the window's end
     qsizetype begin, end;
-    if (forward_) {
-        begin = column_;
+    if (FForward) {
+        begin = FColumn;
         end = std::min(length, begin + kWindow + reach);
     } else {
-        end = std::min(length, column_ + reach);
-        begin = std::max<qsizetype>(0, column_ - kWindow);
+        end = std::min(length, FColumn + reach);
+        begin = std::max<qsizetype>(0, FColumn - kWindow);
     }
-    if (end - begin < text_.size())
+    if (end - begin < FText.size())
         return false;
     looked = end - begin;
-    window_.resize(end - begin);
-    store_.Render(line_, begin, end, reinterpret_cast<char16_t*>(window_.data()));
-    const QStringView view(window_);
+    FWindow.resize(end - begin);
+    FStore.Render(FLine, begin, end, reinterpret_cast<char16_t*>(FWindow.data()));
+    const QStringView view(FWindow);
     qsizetype at;
-    if (forward_) {
-        at = view.indexOf(text_, 0, sensitivity_);
+    if (FForward) {
+        at = view.indexOf(FText, 0, FSensitivity);
     } else {
         // Only matches that begin before the place count.
-        at = column_ - begin - 1 < 0 ? -1
-                                     : view.lastIndexOf(text_, column_ - begin - 1, sensitivity_);
+        at = FColumn - begin - 1 < 0 ? -1
+                                     : view.lastIndexOf(FText, FColumn - begin - 1, FSensitivity);
     }
     if (at < 0)
         return false;
-    match_ = {{line_, begin + at}, {line_, begin + at + text_.size()}};
+    FMatch = {{FLine, begin + at}, {FLine, begin + at + FText.size()}};
     return true;
 }
 
 // On to the next window, or the next line (wrapping around); the search ends as not found
 // once every line has been looked at.
 void TLogSearch::Advance() {
-    const qsizetype length = store_.LineLength(line_);
-    if (forward_ && column_ + kWindow < length) {
-        column_ += kWindow;
+    const qsizetype length = FStore.LineLength(FLine);
+    if (FForward && FColumn + kWindow < length) {
+        FColumn += kWindow;
         return;
     }
-    if (!forward_ && column_ > kWindow) {
-        column_ -= kWindow;
+    if (!FForward && FColumn > kWindow) {
+        FColumn -= kWindow;
         return;
     }
-    if (--linesLeft_ <= 0) {
-        state_ = NotFound;
+    if (--FLinesLeft <= 0) {
+        FState = NotFound;
         return;
     }
-    const qsizetype lines = store_.LineCount();
-    line_ = forward_ ? (line_ + 1) % lines : (line_ + lines - 1) % lines;
-    column_ = forward_ ? 0 : store_.LineLength(line_);
+    const qsizetype lines = FStore.LineCount();
+    FLine = FForward ? (FLine + 1) % lines : (FLine + lines - 1) % lines;
+    FColumn = FForward ? 0 : FStore.LineLength(FLine);
 }

@@ -15,7 +15,7 @@ struct TLogMatch {
 
 class TLogSearch {
 public:
-    explicit TLogSearch(const TLogStore& store) : store_(store) {}
+    explicit TLogSearch(const TLogStore& store) : FStore(store) {}
 
     enum TState { Idle, Searching, Found, NotFound };
 
@@ -24,8 +24,8 @@ public:
     void Start(const QString& text, TLogPos from, bool forward, Qt::CaseSensitivity sensitivity);
     // Looks at about the given number of characters more; the state after it.
     TState Continue(qint64 characters);
-    TState State() const { return state_; }
-    TLogMatch Match() const { return match_; }
+    TState State() const { return FState; }
+    TLogMatch Match() const { return FMatch; }
 
     // Characters looked at per window of a long line.
     static constexpr qsizetype kWindow = qsizetype(1) << 16;
@@ -34,18 +34,18 @@ private:
     bool SearchWindow(qsizetype& looked);
     void Advance();
 
-    const TLogStore& store_;
-    QString text_;
-    Qt::CaseSensitivity sensitivity_ = Qt::CaseInsensitive;
-    bool forward_ = true;
-    TState state_ = Idle;
-    TLogMatch match_;
+    const TLogStore& FStore;
+    QString FText;
+    Qt::CaseSensitivity FSensitivity = Qt::CaseInsensitive;
+    bool FForward = true;
+    TState FState = Idle;
+    TLogMatch FMatch;
     // The place still to look at: the line and, in it, where the window begins (forward) or
     // ends (backward).
-    qsizetype line_ = 0;
-    qsizetype column_ = 0;
+    qsizetype FLine = 0;
+    qsizetype FColumn = 0;
     // Lines left before the whole log has been looked at once (the starting line twice:
     // once from the place, once up to it after wrapping).
-    qint64 linesLeft_ = 0;
-    QString window_;
+    qint64 FLinesLeft = 0;
+    QString FWindow;
 };

@@ -55,66 +55,66 @@ void TLogStore::AppendBytes(QByteArrayView bytes, TLogByteForm form) {
 }
 
 void TLogStore::Clear() {
-    arena_.Clear();
-    starts_.Clear();
-    std::vector<TStretch>().swap(stretches_);
-    std::vector<TLogCharTable>().swap(tables_);
-    lastTable_ = nullptr;
-    units_ = 0;
-    chars_ = 0;
-    pendingCR_ = false;
-    lastLineByBreak_ = false;
+    FArena.Clear();
+    FStarts.Clear();
+    std::vector<TStretch>().swap(FStretches);
+    std::vector<TLogCharTable>().swap(FTables);
+    FLastTable = nullptr;
+    FUnits = 0;
+    FChars = 0;
+    FPendingCR = false;
+    FLastLineByBreak = false;
 }
 
 // A memo's text that ends in a line break shows an empty last line with the caret on it:
 // the added line is written there instead of below it.
 void TLogStore::BeginAddedLine() {
-    pendingCR_ = false;
+    FPendingCR = false;
     const bool lastLineOpen =
-        lastLineByBreak_ && LineCount() > 0 && starts_.Last() == qint64(arena_.Size());
+        FLastLineByBreak && LineCount() > 0 && FStarts.Last() == qint64(FArena.Size());
     if (lastLineOpen)
-        lastLineByBreak_ = false;
+        FLastLineByBreak = false;
     else
-        StartLine(qint64(arena_.Size()), false);
+        StartLine(qint64(FArena.Size()), false);
 }
 
 void TLogStore::StartLine(qint64 start, bool byBreak) {
-    starts_.Push(start);
-    lastLineByBreak_ = byBreak;
+    FStarts.Push(start);
+    FLastLineByBreak = byBreak;
 }
 
 void TLogStore::UseForm(TForm form, quint8 table, TLogTone tone) {
-    if (!stretches_.empty()) {
-        const TStretch& last = stretches_.back();
+    if (!FStretches.empty()) {
+        const TStretch& last = FStretches.back();
         if (last.form == form && last.table == table && last.tone == tone)
             return;
     }
-    stretches_.push_back({qint64(arena_.Size()), units_, form, table, tone});
+    FStretches.push_back({qint64(FArena.Size()), FUnits, form, table, tone});
 }
 
 quint8 TLogStore::TableId(const TLogCharTable& table) {
     // The caller's table may have been refilled in place (a new code page) since: the same
     // address alone does not make the same table.
-    if (&table == lastTable_ && tables_[lastTableId_] == table)
-        return lastTableId_;
-    auto same = std::find(tables_.begin(), tables_.end(), table);
-    if (same == tables_.end()) {
+    if (&table == FLastTable && FTables[FLastTableId] == table)
+        return FLastTableId;
+    auto same = std::find(FTables.begin(), FTables.end(), table);
+    if (same == FTables.end()) {
         // Tables are few (a byte rule and a code page each); should a run use more than a
         // byte can number, the last one is overwritten, which only changes how old text reads.
-        if (tables_.size() == 256)
-            tables_.back() = table;
+        if (FTables.size() == 256)
+            FTables.back() = table;
         else
-            tables_.push_back(table);
-        same = tables_.end() - 1;
+            FTables.push_back(table);
+        same = FTables.end() - 1;
     }
-    lastTable_ = &table;
-    lastTableId_ = quint8(same - tables_.begin());
-    return lastTableId_;
+    FLastTable = &table;
+    FLastTableId = quint8(same - FTables.begin());
+    return FLastTableId;
 }
 
 bool TLogStore::JoinsPendingCR(char16_t first) {
-    const bool joins = pendingCR_ && first == u'\n';
-    pendingCR_ = false;
+    const bool joins = FPendingCR && first == u'\n';
+    FPendingCR = false;
     return joins;
 }
 
@@ -122,27 +122,27 @@ void TLogStore::StoreUtf16(QStringView text, TLogTone tone) {
     if (text.isEmpty())
         return;
     UseForm(TForm::Utf16, 0, tone);
-    const qint64 first = qint64(arena_.Size());
-    arena_.Append(text.utf16(), size_t(text.size()) * sizeof(char16_t));
-    units_ += text.size();
+    const qint64 first = qint64(FArena.Size());
+    FArena.Append(text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    FUnits += text.size();
     TakeBreaks(text.utf16(), text.size(), first, 2);
 }
 
 void TLogStore::StoreBytes(QByteArrayView bytes, TLogByteForm form) {
     if (bytes.isEmpty())
         return;
-    const qint64 first = qint64(arena_.Size());
+    const qint64 first = qint64(FArena.Size());
     if (!form.Table) {
         UseForm(TForm::Hex, 0, form.Tone);
-        arena_.Append(bytes.data(), size_t(bytes.size()));
-        units_ += kHexUnits * bytes.size();
-        chars_ += kHexUnits * bytes.size();
-        pendingCR_ = false;
+        FArena.Append(bytes.data(), size_t(bytes.size()));
+        FUnits += kHexUnits * bytes.size();
+        FChars += kHexUnits * bytes.size();
+        FPendingCR = false;
         return;
     }
     UseForm(TForm::Text, TableId(*form.Table), form.Tone);
-    arena_.Append(bytes.data(), size_t(bytes.size()));
-    units_ += bytes.size();
+    FArena.Append(bytes.data(), size_t(bytes.size()));
+    FUnits += bytes.size();
     TakeBreaks(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), first);
 }
 
@@ -151,7 +151,7 @@ void TLogStore::TakeBreaks(const char16_t* units, qsizetype count, qint64 firstB
                            int unitBytes) {
     qsizetype i = 0;
     if (JoinsPendingCR(units[0])) {
-        starts_.SetLast(firstByte + unitBytes);
+        FStarts.SetLast(firstByte + unitBytes);
         i = 1;
     }
     qsizetype breaks = i;
@@ -164,12 +164,12 @@ void TLogStore::TakeBreaks(const char16_t* units, qsizetype count, qint64 firstB
                 ++i;
                 ++breaks;
             } else if (i + 1 == count) {
-                pendingCR_ = true;
+                FPendingCR = true;
             }
         }
         StartLine(firstByte + (i + 1) * unitBytes, true);
     }
-    chars_ += count - breaks;
+    FChars += count - breaks;
 }
 
 // The next CR or LF at or after i, or count. Received data is mostly anything but line
@@ -195,7 +195,7 @@ static qsizetype NextBreak(const unsigned char* bytes, qsizetype i, qsizetype co
 void TLogStore::TakeBreaks(const unsigned char* bytes, qsizetype count, qint64 firstByte) {
     qsizetype i = 0;
     if (JoinsPendingCR(bytes[0] == kLF ? u'\n' : u'\0')) {
-        starts_.SetLast(firstByte + 1);
+        FStarts.SetLast(firstByte + 1);
         i = 1;
     }
     qsizetype breaks = i;
@@ -207,12 +207,12 @@ void TLogStore::TakeBreaks(const unsigned char* bytes, qsizetype count, qint64 f
                 ++i;
                 ++breaks;
             } else if (i + 1 == count) {
-                pendingCR_ = true;
+                FPendingCR = true;
             }
         }
         StartLine(firstByte + i + 1, true);
     }
-    chars_ += count - breaks;
+    FChars += count - breaks;
 }
 
 // ---- Finding the units of a line ----
@@ -230,17 +230,17 @@ static size_t LastBeginningBy(const std::vector<TItem>& stretches, qint64 TItem:
 }
 
 size_t TLogStore::StretchAt(qint64 byte) const {
-    return LastBeginningBy(stretches_, &TStretch::byte, byte);
+    return LastBeginningBy(FStretches, &TStretch::byte, byte);
 }
 
 size_t TLogStore::StretchAtUnit(qint64 unit) const {
-    return LastBeginningBy(stretches_, &TStretch::unit, unit);
+    return LastBeginningBy(FStretches, &TStretch::unit, unit);
 }
 
 qint64 TLogStore::UnitOf(qint64 byte) const {
-    if (stretches_.empty())
+    if (FStretches.empty())
         return 0;
-    const TStretch& s = stretches_[StretchAt(byte)];
+    const TStretch& s = FStretches[StretchAt(byte)];
     const qint64 bytes = byte - s.byte;
     switch (s.form) {
     case TForm::Hex:
@@ -254,23 +254,23 @@ qint64 TLogStore::UnitOf(qint64 byte) const {
 }
 
 qint64 TLogStore::StretchEndUnit(size_t stretch) const {
-    return stretch + 1 < stretches_.size() ? stretches_[stretch + 1].unit : units_;
+    return stretch + 1 < FStretches.size() ? FStretches[stretch + 1].unit : FUnits;
 }
 
 // The unit that ends just before a byte offset; a hex pair is never a line break, so it is
 // reported as no character.
 TLogStore::TUnit TLogStore::UnitBefore(qint64 byte) const {
-    const TStretch& s = stretches_[StretchAt(byte - 1)];
+    const TStretch& s = FStretches[StretchAt(byte - 1)];
     switch (s.form) {
     case TForm::Hex:
         return {0, 1};
     case TForm::Text:
-        return {char16_t(arena_[size_t(byte - 1)]), 1};
+        return {char16_t(FArena[size_t(byte - 1)]), 1};
     case TForm::Utf16:
         break;
     }
     char16_t c;
-    std::memcpy(&c, arena_.Data() + byte - 2, sizeof c);
+    std::memcpy(&c, FArena.Data() + byte - 2, sizeof c);
     return {c, 2};
 }
 
@@ -292,9 +292,9 @@ qint64 TLogStore::BreakBefore(qint64 next, qint64 lineStart) const {
 
 qint64 TLogStore::LineEndUnit(qsizetype line) const {
     if (line + 1 >= LineCount())
-        return units_;
-    const qint64 next = starts_.At(line + 1);
-    return UnitOf(next - BreakBefore(next, starts_.At(line)));
+        return FUnits;
+    const qint64 next = FStarts.At(line + 1);
+    return UnitOf(next - BreakBefore(next, FStarts.At(line)));
 }
 
 qsizetype TLogStore::LineLength(qsizetype line) const {
@@ -329,15 +329,15 @@ static char16_t* RenderHex(const unsigned char* data, qint64 from, qint64 to, ch
 
 void TLogStore::RenderUnits(qint64 from, qint64 to, char16_t* out) const {
     for (size_t index = StretchAtUnit(from); from < to; ++index) {
-        const TStretch& s = stretches_[index];
+        const TStretch& s = FStretches[index];
         const qint64 end = std::min(to, StretchEndUnit(index));
-        const unsigned char* data = arena_.Data() + s.byte;
+        const unsigned char* data = FArena.Data() + s.byte;
         switch (s.form) {
         case TForm::Hex:
             out = RenderHex(data, from - s.unit, end - s.unit, out);
             break;
         case TForm::Text: {
-            const TLogCharTable& table = tables_[s.table];
+            const TLogCharTable& table = FTables[s.table];
             for (qint64 unit = from - s.unit; unit < end - s.unit; ++unit)
                 *out++ = table[data[unit]];
             break;
@@ -374,7 +374,7 @@ std::vector<TLogRun> TLogStore::Runs(qsizetype line, qsizetype begin, qsizetype 
     const qint64 to = first + end;
     for (size_t index = StretchAtUnit(from); from < to; ++index) {
         const qint64 runEnd = std::min(to, StretchEndUnit(index));
-        const TLogTone tone = stretches_[index].tone;
+        const TLogTone tone = FStretches[index].tone;
         if (!runs.empty() && runs.back().tone == tone)
             runs.back().end = qsizetype(runEnd - first);
         else
@@ -428,8 +428,8 @@ QString TLogStore::Text(TLogPos from, TLogPos to) const {
 }
 
 size_t TLogStore::MemoryUsed() const {
-    return arena_.Committed() + starts_.MemoryUsed() + stretches_.capacity() * sizeof(TStretch) +
-           tables_.capacity() * sizeof(TLogCharTable);
+    return FArena.Committed() + FStarts.MemoryUsed() + FStretches.capacity() * sizeof(TStretch) +
+           FTables.capacity() * sizeof(TLogCharTable);
 }
 
 // ---- Visible text ----

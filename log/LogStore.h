@@ -77,9 +77,9 @@ public:
     void AppendBytes(QByteArrayView bytes, TLogByteForm form);
     void Clear();
 
-    qsizetype LineCount() const { return starts_.Count(); }
+    qsizetype LineCount() const { return FStarts.Count(); }
     // Characters shown; line breaks are not counted.
-    qint64 Length() const { return chars_; }
+    qint64 Length() const { return FChars; }
     qsizetype LineLength(qsizetype line) const;
     QString Line(qsizetype line) const;
     // Lines joined with "\n".
@@ -94,7 +94,7 @@ public:
     std::vector<TLogRun> Runs(qsizetype line, qsizetype begin, qsizetype end) const;
 
     // Bytes held for the log's content, received bytes and text of its own together.
-    qint64 StoredBytes() const { return qint64(arena_.Size()); }
+    qint64 StoredBytes() const { return qint64(FArena.Size()); }
     size_t MemoryUsed() const;
 
 private:
@@ -128,22 +128,22 @@ private:
     TUnit UnitBefore(qint64 byte) const;
     qint64 BreakBefore(qint64 next, qint64 lineStart) const;
     // The content of a line as units: [first, end).
-    qint64 LineFirstUnit(qsizetype line) const { return UnitOf(starts_.At(line)); }
+    qint64 LineFirstUnit(qsizetype line) const { return UnitOf(FStarts.At(line)); }
     qint64 LineEndUnit(qsizetype line) const;
     void RenderUnits(qint64 from, qint64 to, char16_t* out) const;
 
-    TLogArena arena_;
-    TLineStarts starts_;
-    std::vector<TStretch> stretches_;
-    std::vector<TLogCharTable> tables_;
-    const TLogCharTable* lastTable_ = nullptr;
-    quint8 lastTableId_ = 0;
-    qint64 units_ = 0;
-    qint64 chars_ = 0;
+    TLogArena FArena;
+    TLineStarts FStarts;
+    std::vector<TStretch> FStretches;
+    std::vector<TLogCharTable> FTables;
+    const TLogCharTable* FLastTable = nullptr;
+    quint8 FLastTableId = 0;
+    qint64 FUnits = 0;
+    qint64 FChars = 0;
     // The last append ended with a CR: an LF opening the next one belongs to that break.
-    bool pendingCR_ = false;
+    bool FPendingCR = false;
     // The last line was begun by a line break, not added.
-    bool lastLineByBreak_ = false;
+    bool FLastLineByBreak = false;
 };
 
 // What a row shows for the stored characters: controls other than line breaks (which are

@@ -99,5 +99,5 @@ protected:
 private:
     QString AskSaveFileName();
     struct TPrivate;
-    std::unique_ptr<TPrivate> d;
+    std::unique_ptr<TPrivate> FPrivate;
 };

@@ -9,15 +9,3 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     Guarded([&] { handled = QApplication::notify(receiver, event); });
     return handled;
 }
-
-namespace {
-QString applicationTitle;
-}
-
-void SetApplicationTitle(const QString& title) {
-    applicationTitle = title;
-}
-
-QString ApplicationTitle() {
-    return applicationTitle.isEmpty() ? QCoreApplication::applicationName() : applicationTitle;
-}

@@ -10,8 +10,3 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The program's title: the caption of its message boxes. Kept apart from the application
-// display name, which the window system appends to every window title.
-void SetApplicationTitle(const QString& title);
-// The title set, else the application's name.
-QString ApplicationTitle();

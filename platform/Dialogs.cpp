@@ -1,6 +1,5 @@
 #include "platform/Dialogs.h"
 
-#include "platform/Application.h"
 #include "platform/DialogBoxes.h"
 #include "platform/Exceptions.h"
 
@@ -13,6 +12,7 @@
 namespace {
 
 QPointer<QWidget> dialogParent;
+QString applicationTitle;
 
 class TQtDialogs : public TDialogs {
 public:
@@ -58,4 +58,12 @@ void ShowCurrentException() {
     } catch (...) {
         Dialogs().ShowException(QStringLiteral("Bilinmeyen hata"));
     }
+}
+
+void SetApplicationTitle(const QString& title) {
+    applicationTitle = title;
+}
+
+QString ApplicationTitle() {
+    return applicationTitle.isEmpty() ? QCoreApplication::applicationName() : applicationTitle;
 }

@@ -23,6 +23,11 @@ TDialogs& Dialogs();
 void SetDialogs(TDialogs* dialogs);
 // The window that message boxes are centred on.
 void SetDialogParent(QWidget* parent);
+// The program's title: the caption of its message boxes. Kept apart from the application
+// display name, which the window system appends to every window title.
+void SetApplicationTitle(const QString& title);
+// The title set, else the application's name.
+QString ApplicationTitle();
 
 // Shows the exception being handled in the general error box.
 void ShowCurrentException();

@@ -70,7 +70,7 @@ void TComPort::Open() {
             QMetaObject::invokeMethod(
                 this, [this, generation] { PortGone(generation); }, Qt::QueuedConnection);
         });
-    ComThread = std::move(thread);
+    FComThread = std::move(thread);
     FOpen = true;
     Notify(OnPortOpen, static_cast<QObject*>(this));
 }
@@ -79,7 +79,7 @@ void TComPort::Close() {
     if (!FOpen)
         return;
     FOpen = false;
-    std::shared_ptr<TCommThread> thread = std::move(ComThread);
+    std::shared_ptr<TCommThread> thread = std::move(FComThread);
     thread->FOnReceive = nullptr;
     thread->FLineEvent = nullptr;
     thread->SignalTerminate();
@@ -90,7 +90,7 @@ void TComPort::Close() {
 }
 
 void TComPort::ServeHandOff() {
-    std::shared_ptr<TCommThread> thread = ComThread;
+    std::shared_ptr<TCommThread> thread = FComThread;
     TCommEvent event;
     if (!thread || !thread->TakeHandOff(event))
         return; // served already, by Close
@@ -104,12 +104,12 @@ void TComPort::ServeHandOff() {
 }
 
 void TComPort::PortGone(uint64_t generation) {
-    if (FOpen && ComThread && ComThread->Generation() == generation)
+    if (FOpen && FComThread && FComThread->Generation() == generation)
         Close();
 }
 
 void TComPort::Send(const QString& Data) {
-    if (!FOpen || !ComThread)
+    if (!FOpen || !FComThread)
         return;
     const QChar* chars = Data.constData();
     qsizetype left = Data.size();
@@ -117,14 +117,14 @@ void TComPort::Send(const QString& Data) {
         const qsizetype piece = std::min<qsizetype>(left, qsizetype(FTxBuffer.size()));
         for (qsizetype i = 0; i < piece; ++i)
             FTxBuffer[size_t(i)] = char(chars[i].unicode() & 0xFF);
-        ComThread->WriteComm(FTxBuffer.data(), int(piece));
+        FComThread->WriteComm(FTxBuffer.data(), int(piece));
         chars += piece;
         left -= piece;
     }
 }
 
 qint64 TComPort::OutputQueued() const {
-    return FOpen && ComThread ? qint64(ComThread->QueuedOutput()) : 0;
+    return FOpen && FComThread ? qint64(FComThread->QueuedOutput()) : 0;
 }
 
 qint64 TComPort::OutputBoundFor(uint32_t baud) {
@@ -135,30 +135,30 @@ qint64 TComPort::OutputBoundFor(uint32_t baud) {
 }
 
 void TComPort::SetDTR(bool Status) {
-    if (FOpen && ComThread)
-        ComThread->SetOutputLine(TOutputLine::DTR, Status);
+    if (FOpen && FComThread)
+        FComThread->SetOutputLine(TOutputLine::DTR, Status);
 }
 
 void TComPort::SetRTS(bool Status) {
-    if (FOpen && ComThread)
-        ComThread->SetOutputLine(TOutputLine::RTS, Status);
+    if (FOpen && FComThread)
+        FComThread->SetOutputLine(TOutputLine::RTS, Status);
 }
 
 bool TComPort::SetBreak(bool on) {
-    return FOpen && ComThread && ComThread->SetBreak(on);
+    return FOpen && FComThread && FComThread->SetBreak(on);
 }
 
 std::optional<uint32_t> TComPort::ModemStatus() const {
-    if (!FOpen || !ComThread)
+    if (!FOpen || !FComThread)
         return std::nullopt;
-    return ComThread->ModemStatus();
+    return FComThread->ModemStatus();
 }
 
 void TComPort::CommReceive(uint32_t CharsReceived) {
-    if (!ComThread)
+    if (!FComThread)
         return;
     QString text;
-    if (!ReadReceived(*ComThread, CharsReceived, text))
+    if (!ReadReceived(*FComThread, CharsReceived, text))
         return;
     const TReceiveProc receive = ReceiveCallBack;
     if (!FOpen || !receive)
@@ -189,15 +189,15 @@ bool TComPort::ReadReceived(TCommThread& thread, uint32_t count, QString& text) 
 }
 
 void TComPort::DeliverFirstLine(const QString& text, const TReceiveProc& receive) {
-    RxBuf.append(text);
-    const qsizetype at = RxBuf.indexOf(FTerminator, FRxSearched);
+    FRxBuf.append(text);
+    const qsizetype at = FRxBuf.indexOf(FTerminator, FRxSearched);
     if (at < 0) {
-        FRxSearched = std::max<qsizetype>(0, RxBuf.size() - FTerminator.size() + 1);
+        FRxSearched = std::max<qsizetype>(0, FRxBuf.size() - FTerminator.size() + 1);
         return;
     }
     const qsizetype end = at + FTerminator.size();
-    const QString line = RxBuf.left(end);
-    RxBuf.remove(0, end);
+    const QString line = FRxBuf.left(end);
+    FRxBuf.remove(0, end);
     FRxSearched = 0;
     receive(line);
 }

@@ -6,7 +6,7 @@
 // ReceiveCallBack as text, one character per byte (code = byte). Send writes the low 8 bits
 // of each character, never blocking the caller.
 
-#include "platform/Exceptions.h"
+#include "serial/SerialTypes.h"
 
 #include <QObject>
 #include <QString>
@@ -19,33 +19,6 @@
 
 class TCommThread;
 class TSerialDevice;
-
-class EComError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-enum TParity : uint8_t { ptNONE, ptODD, ptEVEN, ptMARK, ptSPACE };
-enum TStopBit : uint8_t { sbONE, sbONE5, snTWO };
-enum TReceiveMode : uint8_t { rmRAW, rmTERM };
-
-using TReceiveProc = std::function<void(const QString& Data)>;
-using TReceiveNotify = std::function<void(uint32_t CharsReceived)>;
-using TLineEventNotify = std::function<void(uint32_t EventWord, uint32_t ModemStatus)>;
-using TStatusChanged = std::function<void(bool Status)>;
-using TNotifyEvent = std::function<void(QObject* Sender)>;
-
-// Event bits and modem status bits, as the original API numbers them.
-constexpr uint32_t EV_RXCHAR = 0x0001;
-constexpr uint32_t EV_CTS = 0x0008;
-constexpr uint32_t EV_DSR = 0x0010;
-constexpr uint32_t EV_RLSD = 0x0020;
-constexpr uint32_t EV_ERR = 0x0080;
-constexpr uint32_t EV_RING = 0x0100;
-constexpr uint32_t MS_CTS_ON = 0x0010;
-constexpr uint32_t MS_DSR_ON = 0x0020;
-constexpr uint32_t MS_RING_ON = 0x0040;
-constexpr uint32_t MS_RLSD_ON = 0x0080;
 
 class TComPort : public QObject {
     Q_OBJECT
@@ -132,13 +105,13 @@ private:
     TReceiveMode FReceiveMode = rmRAW;
     // Shared so that a callback that closes the port does not free the worker's object
     // under the hand-off that called it.
-    std::shared_ptr<TCommThread> ComThread;
+    std::shared_ptr<TCommThread> FComThread;
     bool FOpen = false;
     uint32_t FWinQSizeIn = 8192;
     uint32_t FWinQSizeOut = 8192;
     QString FTerminator = QStringLiteral("\r\n");
-    QString RxBuf;
-    // Leading part of RxBuf known to hold no start of FTerminator.
+    QString FRxBuf;
+    // Leading part of FRxBuf known to hold no start of FTerminator.
     qsizetype FRxSearched = 0;
     // Tells a late "port gone" notice of an earlier opening from the current one.
     uint64_t FGeneration = 0;

@@ -3,7 +3,7 @@
 // device. The component's logic talks only to this interface, so tests can put a fake
 // device behind it (modem lines and line errors cannot be played on a pty).
 
-#include "serial/ComPort.h"
+#include "serial/SerialTypes.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -2,6 +2,7 @@
 # without a display, and an install moved to another prefix.
 telyolu_add_test(tst_configfolder SOURCES tst_configfolder.cpp LIBS telyolu_app)
 telyolu_add_test(tst_commandline SOURCES tst_commandline.cpp LIBS telyolu_app)
+target_compile_definitions(tst_commandline PRIVATE TELYOLU_VERSION="${PROJECT_VERSION}")
 telyolu_add_test(tst_startoptions SOURCES tst_startoptions.cpp LIBS telyolu_app telyolu_window
   telyolu_hid_fake telyolu_serial_fake)
 

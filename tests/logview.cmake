@@ -1,1 +1,1 @@
-telyolu_add_test(tst_logview SOURCES tst_logview.cpp LIBS telyolu_log)
+telyolu_add_test(tst_logview SOURCES tst_logview.cpp LIBS telyolu_log_view)

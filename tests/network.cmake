@@ -1,6 +1,4 @@
 # The network transports of the main window, on 127.0.0.1. Each links the fake HID library.
 foreach(t tst_tcpclient tst_tcpserver_udp)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${t}.cpp)
-    telyolu_add_test(${t} SOURCES ${t}.cpp LIBS telyolu_window telyolu_hid_fake telyolu_serial_fake)
-  endif()
+  telyolu_add_test(${t} SOURCES ${t}.cpp LIBS telyolu_window telyolu_hid_fake telyolu_serial_fake)
 endforeach()

@@ -4,7 +4,7 @@
 
 #include "hid/fake/FakeHid.h"
 #include "hid/fake/HidFixture.h"
-#include "tests/support/LocalPorts.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/RawHttpPeer.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowPort.h"
@@ -105,7 +105,7 @@ QByteArray Hex(const char* pairs) {
 // Opens the UDP endpoint as a user does ("Udp" in the port list, "Port Ac") on a port of its
 // own, then aims the address and port fields at the peer.
 void OpenUdpToward(const TWindowFixture& w, const QString& host, const QString& port) {
-    w.Type(QStringLiteral("Editport"), QString::number(UnusedUdpPort()));
+    w.Type(QStringLiteral("Editport"), QString::number(FreeUdpPort()));
     w.Choose(QStringLiteral("ComboBox5"), QStringLiteral("Udp"));
     w.Click(QStringLiteral("Button3"));
     w.Type(QStringLiteral("EditIP"), host);
@@ -275,7 +275,7 @@ private Q_SLOTS:
 
     void udpWithoutAddress() {
         TWindowFixture w;
-        OpenUdpToward(w, QString(), QString::number(UnusedUdpPort()));
+        OpenUdpToward(w, QString(), QString::number(FreeUdpPort()));
         w.Type(QStringLiteral("Edit4"), QString());
         w.Click(QStringLiteral("Button9")); // empty data: nothing, not even the question
         QVERIFY(w.Dialogs.Messages.isEmpty());
@@ -373,7 +373,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fragment");
         QTest::newRow("no answer") << "127.0.0.1:%1/" << QStringLiteral("zaman aşımı");
         QTest::newRow("connection refused")
-            << QStringLiteral("127.0.0.1:%1/").arg(UnusedTcpPort()) << QStringLiteral("refused");
+            << QStringLiteral("127.0.0.1:%1/").arg(FreeTcpPort()) << QStringLiteral("refused");
         QTest::newRow("empty address") << "" << QStringLiteral("http://");
         QTest::newRow("blank in the host") << "exa mple/" << QStringLiteral("exa mple");
         QTest::newRow("port out of range") << "127.0.0.1:99999/" << QStringLiteral("99999");

@@ -11,6 +11,7 @@
 #include "serial/NodeWatcher.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowFixture.h"
@@ -50,14 +51,6 @@ const QString Break = QStringLiteral("ButtonBreak");
 const QString YenidenBaglan = QStringLiteral("CheckBoxYenidenBaglan");
 const QString Kayit = QStringLiteral("ButtonKayit");
 const QStringList Boxes = {Zaman, Giden, Dtr, Rts, YenidenBaglan};
-
-// Every byte value, many times over, in an order that shows reordering.
-QByteArray Pattern(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + i / 256) & 0xFF);
-    return bytes;
-}
 
 // The extension widgets and the features' test seams, found in the window by name and kind.
 QAbstractButton* Button(const TWindowFixture& w, const QString& name) {
@@ -270,7 +263,7 @@ private Q_SLOTS:
         TPtyPair pty;
         QVERIFY(OpenPortOnPty(w, pty));
         // The device floods from a thread of its own while the window serves its events.
-        const QByteArray flood = Pattern(4 << 20);
+        const QByteArray flood = BytePattern(4 << 20);
         bool written = false;
         std::thread device([&] { written = pty.Write(flood); });
         expected += flood;
@@ -299,7 +292,7 @@ private Q_SLOTS:
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, w->TcpServerPort());
         QVERIFY(client.waitForConnected(5000));
-        const QByteArray tcp = Pattern(100000).mid(3);
+        const QByteArray tcp = BytePattern(100000).mid(3);
         client.write(tcp);
         expected += tcp;
         QTRY_COMPARE(CapturedBytes(w), expected.size());

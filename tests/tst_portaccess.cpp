@@ -2,10 +2,10 @@
 // (tool tips) and which ports this user may not open; and waiting for a device node to
 // come back under its name.
 
-#include "platform/SerialDeviceInfo.h"
 #include "serial/NodeWatcher.h"
 #include "serial/PortAccess.h"
 #include "serial/PortDiscovery.h"
+#include "serial/SerialDeviceInfo.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
 

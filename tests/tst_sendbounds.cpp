@@ -3,7 +3,7 @@
 // and everything accepted reaches the peer whole and in order once it reads.
 
 #include "hid/fake/FakeHid.h"
-#include "tests/support/LocalPorts.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowPort.h"
 #include "window/HexText.h"
@@ -103,7 +103,7 @@ struct TClientSink : TSink {
 struct TServerSink : TSink {
     TServerSink(TWindowFixture& w) : W(w) {
         OpenPortOnPty(w, Pty);
-        const quint16 port = UnusedTcpPort();
+        const quint16 port = FreeTcpPort();
         w.Type(QStringLiteral("Editport"), QString::number(port));
         w.SetChecked(QStringLiteral("CheckBoxTcpServer"), true);
         Peer.connectToHost(QHostAddress::LocalHost, port);

@@ -1,7 +1,7 @@
 #include "window/ExtPortList.h"
 
 #include "platform/IniFile.h"
-#include "platform/SerialDeviceInfo.h"
+#include "serial/SerialDeviceInfo.h"
 #include "serial/ComPort.h"
 #include "serial/PortAccess.h"
 #include "serial/PortNames.h"

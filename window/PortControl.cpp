@@ -11,7 +11,6 @@
 #include "window/Unit1.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -159,7 +158,7 @@ void TForm1::FormResize() {
 }
 
 void TForm1::Panel1DblClick(QObject*) {
-    TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Data.ini")));
+    TIniFile ini(DataIniPath());
     int w =
         ini.ReadInteger(QStringLiteral("Durum"), QStringLiteral("panel1Width"), Panel1->width());
     int h =

@@ -87,10 +87,18 @@ const char* const ColumnToggles[] = {
 
 } // namespace
 
+QString TForm1::SettingsIniPath() const {
+    return QDir(FSettingsDir).filePath(QStringLiteral("Settings.ini"));
+}
+
+QString TForm1::DataIniPath() const {
+    return QDir(FSettingsDir).filePath(QStringLiteral("Data.ini"));
+}
+
 // ---- Settings.ini ----
 
 void TForm1::LoadSettings() {
-    const QString path = QDir(FExeDir).filePath(QStringLiteral("Settings.ini"));
+    const QString path = SettingsIniPath();
     // The code page comes first: a file that is not UTF-8 is read in it.
     LoadAnsiCodePage(TIniFile(path));
     TIniFile ini(path);
@@ -129,7 +137,7 @@ void TForm1::LoadAnsiCodePage(const TIniFile& ini) {
 
 // "Kaydet", and the last step of every close.
 void TForm1::Button2Click(QObject*) {
-    TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Settings.ini")));
+    TIniFile ini(SettingsIniPath());
     ini.WriteString(Genel, QStringLiteral("Baudrate"), SelectedText(ComboBox1));
     ini.WriteString(Genel, QStringLiteral("Databit"), SelectedText(ComboBox2));
     ini.WriteString(Genel, QStringLiteral("Parity"), SelectedText(ComboBox3));
@@ -215,7 +223,7 @@ bool Loadable(const TIniFile& ini) {
 // The data half of a close; the close runs the settings save after it on its own, so that
 // Settings.ini is still written when Data.ini cannot be.
 void TForm1::SaveData() {
-    TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Data.ini")));
+    TIniFile ini(DataIniPath());
     for (const QObject* c : FComponents)
         WriteStoredValue(ini, c);
     SaveLazyRows(ini);
@@ -238,7 +246,7 @@ void TForm1::SaveData() {
 void TForm1::LoadData() {
     if (FTag != 0)
         return;
-    const TIniFile ini(QDir(FExeDir).filePath(QStringLiteral("Data.ini")));
+    const TIniFile ini(DataIniPath());
     if (Loadable(ini)) {
         LoadPanelAndLineEnd(ini);
         LoadRows(ini);

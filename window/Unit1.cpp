@@ -5,6 +5,7 @@
 
 #include "hid/HID_Intf.h"
 #include "log/LogView.h"
+#include "platform/Version.h"
 #include "serial/ComPort.h"
 #include "window/Controls.h"
 #include "window/ExtHost.h"
@@ -18,10 +19,11 @@
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(const QString& exeDir, QWidget* parent) : QWidget(parent), FExeDir(exeDir) {
+TForm1::TForm1(const QString& settingsDir, QWidget* parent)
+    : QWidget(parent), FSettingsDir(settingsDir) {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Telyolu Test v3.4"));
+    setWindowTitle(QStringLiteral("Telyolu Test v" TELYOLU_VERSION));
     setFont(DesignedFont());
     move(308, 137);
     CreateControls();

@@ -60,11 +60,10 @@ enum class TByteRule { Serial, Ansi };
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // exeDir is the folder of the executable: Settings.ini and Data.ini live there.
-    explicit TForm1(const QString& exeDir, QWidget* parent = nullptr);
+    // settingsDir is the settings folder: Settings.ini and Data.ini live there.
+    explicit TForm1(const QString& settingsDir, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    QString ExeDir() const { return FExeDir; }
     // The window's font; the application uses it too, so style sheets keep it.
     static QFont DesignedFont();
 
@@ -404,6 +403,8 @@ private:
     void ApplyColumnToggle(QCheckBox* toggle, const QString& checkFragment,
                            const QString& editFragment, const QString& buttonFragment);
     // SettingsFiles.cpp
+    QString SettingsIniPath() const;
+    QString DataIniPath() const;
     void LoadAnsiCodePage(const TIniFile& ini);
     void LoadPanelAndLineEnd(const TIniFile& ini);
     void LoadRows(const TIniFile& ini);
@@ -433,7 +434,7 @@ private:
     bool FClientClosePending = false; // closed by the peer; shown after the data still held
     bool FClientReadQueued = false;
 
-    QString FExeDir;
+    QString FSettingsDir;
     std::vector<QObject*> FComponents;
     mutable QHash<QString, QObject*> FNameIndex; // folded name -> first component of that name
     mutable size_t FNameIndexed = 0;             // how much of FComponents is in it

@@ -1,5 +1,7 @@
 #include "serial/fake/FakeSerialDevice.h"
 
+#include "serial/ComPort.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>

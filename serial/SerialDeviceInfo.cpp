@@ -1,4 +1,4 @@
-#include "platform/SerialDeviceInfo.h"
+#include "serial/SerialDeviceInfo.h"
 
 #include <QDir>
 #include <QFileInfo>
