@@ -60,6 +60,8 @@ void TComPort::Open() {
         CommLineEvent(events, status);
     };
     thread->SetCommPars(FBaud, FDataBits, FParity, FStopBits);
+    const std::optional<TLineSettings> taken = thread->LineSettings();
+    FLineBaud = taken ? std::optional(taken->Baud) : std::nullopt;
     // The worker calls these; the component outlives it, as Close joins it.
     thread->Resume(
         [this] {

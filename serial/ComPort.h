@@ -49,6 +49,9 @@ public:
     // The errno of the last failed Open (0 after a good one).
     int LastOpenError() const { return FLastOpenError; }
     uint32_t Baud() const { return FBaud; }
+    // The rate the device reported after the last opening: the driver may have kept its
+    // old rate or rounded the one asked for. Nothing while closed or when it cannot tell.
+    std::optional<uint32_t> LineBaud() const { return FOpen ? FLineBaud : std::nullopt; }
     void SetBaud(uint32_t value) { FBaud = value; }
     uint8_t DataBits() const { return FDataBits; }
     void SetDataBits(uint8_t value) { FDataBits = value; }
@@ -99,6 +102,7 @@ private:
 
     QString FPortID = QStringLiteral("COM1");
     uint32_t FBaud = 9600;
+    std::optional<uint32_t> FLineBaud;
     uint8_t FDataBits = 8;
     TParity FParity = ptNONE;
     TStopBit FStopBits = sbONE;

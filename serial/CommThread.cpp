@@ -76,6 +76,10 @@ void TCommThread::SetCommPars(uint32_t ABaudRate, uint8_t AByteSize, uint32_t AP
         FDevice->Configure(settings);
 }
 
+std::optional<TLineSettings> TCommThread::LineSettings() {
+    return FHandleValid ? FDevice->LineSettings() : std::nullopt;
+}
+
 void TCommThread::ClearComm() {
     if (!FHandleValid)
         return;

@@ -42,6 +42,8 @@ public:
     bool HandleValid() const { return FHandleValid; }
     // A combination a UART cannot do, or one the device refuses, leaves what it had.
     void SetCommPars(uint32_t ABaudRate, uint8_t AByteSize, uint32_t AParity, TStopBit NStopBits);
+    // The line settings the device reports; nothing when it cannot tell.
+    std::optional<TLineSettings> LineSettings();
     void ClearComm();
     void SetOutputLine(TOutputLine line, bool on);
     bool SetBreak(bool on);

@@ -91,6 +91,8 @@ public:
         return ApplyLineSettings(FFd, settings);
     }
 
+    std::optional<TLineSettings> LineSettings() override { return ReadLineSettings(FFd); }
+
     void Purge() override { tcflush(FFd, TCIOFLUSH); }
 
     ssize_t Read(char* buffer, size_t count) override {

@@ -42,6 +42,9 @@ public:
     // Raw mode with these line settings. False when the device did not take them; it then
     // keeps the settings it had before the call.
     virtual bool Configure(const TLineSettings& settings) = 0;
+    // The line settings the device reports now (a driver may round a rate it takes);
+    // nothing when it cannot tell.
+    virtual std::optional<TLineSettings> LineSettings() = 0;
     // Drops what waits in both directions.
     virtual void Purge() = 0;
 

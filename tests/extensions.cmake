@@ -4,3 +4,7 @@ telyolu_add_test(tst_logcapture SOURCES tst_logcapture.cpp LIBS telyolu_log)
 telyolu_add_test(tst_portaccess SOURCES tst_portaccess.cpp LIBS telyolu_serial telyolu_platform)
 telyolu_add_test(tst_extensions SOURCES tst_extensions.cpp
   LIBS telyolu_window telyolu_hid_fake telyolu_serial_fake)
+telyolu_add_test(tst_baudrates SOURCES tst_baudrates.cpp
+  LIBS telyolu_window telyolu_hid_fake telyolu_serial_fake)
+telyolu_add_test(tst_sendhistory SOURCES tst_sendhistory.cpp
+  LIBS telyolu_window telyolu_hid_fake telyolu_serial_fake)

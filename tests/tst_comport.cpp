@@ -209,6 +209,8 @@ void TestComPort::lineSettings_data() {
         << 4000000u << 8 << ptNONE << sbONE << true << speed_t(B4000000);
     QTest::newRow("rate without a constant, 2 stop bits")
         << 250000u << 8 << ptNONE << snTWO << true << speed_t(CBAUDEX);
+    QTest::newRow("12000000, the top of the accepted range")
+        << 12000000u << 8 << ptNONE << sbONE << true << speed_t(CBAUDEX);
     // A pty is always 8 bits without parity, as some drivers are: the read-back finds out.
     QTest::newRow("parity the driver refuses")
         << 115200u << 8 << ptEVEN << sbONE << false << speed_t(0);
@@ -241,6 +243,8 @@ void TestComPort::lineSettings() {
     QVERIFY(settings);
     const TLineSettings wanted{baud, uint8_t(dataBits), parity, stopBits};
     QVERIFY(*settings == (taken ? wanted : *before));
+    // The component tells the rate the device took, not the one it was given.
+    QCOMPARE(t.Port.LineBaud(), std::optional(settings->Baud));
     QVERIFY(IsRawMode(view.Fd()));
     if (taken) {
         QFETCH(speed_t, seenByOthers);

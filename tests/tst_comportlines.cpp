@@ -142,6 +142,7 @@ void TestComPortLines::lineSettings() {
     const TLineSettings wanted{baud, uint8_t(dataBits), parity, stopBits};
     const TLineSettings opening{9600, 8, ptEVEN, sbONE};
     QVERIFY(t.Line->Settings() == (taken ? wanted : opening));
+    QCOMPARE(t.Port.LineBaud(), std::optional(t.Line->Settings().Baud));
 }
 
 void TestComPortLines::portNamesOpenTheirDevices() {

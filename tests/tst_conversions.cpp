@@ -2,7 +2,30 @@
 
 #include "tests/support/WindowFixture.h"
 
+#include "tests/support/FileBytes.h"
+
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+// Right-clicks the "CSum" group and picks the kind of that caption.
+void PickCsumKind(const TWindowFixture& w, const QString& caption) {
+    w.ContextMenu(QStringLiteral("GroupBox1"));
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    for (QAction* action : menu->actions()) {
+        if (action->text() == caption) {
+            menu->close();
+            action->trigger();
+            return;
+        }
+    }
+    QFAIL(qPrintable(caption));
+}
+
+} // namespace
 
 class TestConversions : public QObject {
     Q_OBJECT
@@ -21,6 +44,56 @@ private Q_SLOTS:
         w.Type(QStringLiteral("Edit4"), QStringLiteral("A5 01 02"));
         w.Click(QStringLiteral("Button10"));
         QCOMPARE(line->text(), QStringLiteral("A5 01 02 30 33 "));
+    }
+
+    // The kind comes from [Ekler] CsumTuru at start and from the "CSum" group's menu, applies
+    // to the fixed lines and the rows alike, in both forms, and is kept by "Kaydet".
+    void checksumKindFromKeyAndMenu() {
+        TWindowFixture w([](const QString& dir) {
+            TWindowFixture::WriteFile(dir, QStringLiteral("Settings.ini"),
+                                      "[Ekler]\r\nCsumTuru=CRC16_MODBUS\r\n");
+        });
+        const QString check = QStringLiteral("31 32 33 34 35 36 37 38 39");
+        QVERIFY(w.Get<QWidget>(QStringLiteral("GroupBox1"))
+                    ->toolTip()
+                    .contains(QStringLiteral("CRC-16/MODBUS")));
+        w.Type(QStringLiteral("Edit5"), check);
+        w.Click(QStringLiteral("Button12"));
+        QCOMPARE(w.Text(QStringLiteral("Edit5")), check + QStringLiteral(" 37 4B "));
+        w.Click(QStringLiteral("ButtonEkle1"));
+        w.SetChecked(QStringLiteral("CheckBoxXHex0"), true);
+        w.Type(QStringLiteral("EditXData0"), check);
+        w.ChooseItem(QStringLiteral("RadioGroup2"), 1);
+        w.Click(QStringLiteral("ButtonXCSUM0"));
+        QCOMPARE(w.Text(QStringLiteral("EditXData0")), check + QStringLiteral(" 33 37 34 3B "));
+
+        PickCsumKind(w, QStringLiteral("CRC-32"));
+        w.ChooseItem(QStringLiteral("RadioGroup2"), 0);
+        w.Type(QStringLiteral("Edit4"), check);
+        w.Click(QStringLiteral("Button10"));
+        QCOMPARE(w.Text(QStringLiteral("Edit4")), check + QStringLiteral(" CB F4 39 26 "));
+        QVERIFY(w.Get<QWidget>(QStringLiteral("GroupBox1"))->toolTip().contains(u"CRC-32"));
+        w.Click(QStringLiteral("Button2"));
+        QVERIFY(
+            FileBytes(w.Dir.filePath(QStringLiteral("Settings.ini"))).contains("CsumTuru=CRC32"));
+
+        // Back to XOR: the designed checksum, from its start value.
+        PickCsumKind(w, QStringLiteral("XOR"));
+        w.Type(QStringLiteral("Edit4"), QStringLiteral("01 02 03"));
+        w.Click(QStringLiteral("Button10"));
+        QCOMPARE(w.Text(QStringLiteral("Edit4")), QStringLiteral("01 02 03 20 "));
+    }
+
+    // A kind the list does not know says so and leaves the designed XOR.
+    void unknownChecksumKindIsTold() {
+        TWindowFixture w([](const QString& dir) {
+            TWindowFixture::WriteFile(dir, QStringLiteral("Settings.ini"),
+                                      "[Ekler]\r\nCsumTuru=CRC64\r\n");
+        });
+        QVERIFY(w.LogLines().join(u'\n').contains(QStringLiteral("CsumTuru=CRC64")));
+        w.Type(QStringLiteral("Edit4"), QStringLiteral("01 02 03"));
+        w.Click(QStringLiteral("Button10"));
+        QCOMPARE(w.Text(QStringLiteral("Edit4")), QStringLiteral("01 02 03 20 "));
     }
 
     void lineEndIntoTheFixedLine() {

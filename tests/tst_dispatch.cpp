@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QNetworkDatagram>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -366,6 +367,43 @@ private Q_SLOTS:
         QCOMPARE(r.Body, body);
         QCOMPARE(w.LogLines(), QStringList({before + u'*', QString::fromUtf8(reply)}));
         QVERIFY(w->IsTimingResponse());
+    }
+
+    // With escapes on ([Ekler] Kacis=1) the fixed line and a row that goes out on a row
+    // transport carry their bytes; switched off in the log's menu, they go as typed again.
+    void escapesInTextSends() {
+        THttpPeer peer;
+        TWindowFixture w([](const QString& dir) {
+            TWindowFixture::WriteFile(dir, QStringLiteral("Settings.ini"),
+                                      "[Ekler]\r\nKacis=1\r\n");
+        });
+        TPtyPair pty;
+        QVERIFY(OpenPortOnPty(w, pty));
+        w.Type(QStringLiteral("Edit4"), QStringLiteral("A\\x02\\tB\\q\\x4\\"));
+        w.Click(QStringLiteral("Button9"));
+        const QByteArray line = Hex("410209425C715C78345C0D0A");
+        QCOMPARE(pty.Read(line.size()).toHex(' '), line.toHex(' '));
+        w.CloseSerialPort();
+
+        w.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1:%1/").arg(peer.Port()));
+        w.SetChecked(QStringLiteral("CheckBoxHttpRequest"), true);
+        w.Type(QStringLiteral("EditYData"), QStringLiteral("a\\r\\n\\\\"));
+        w.Click(QStringLiteral("ButtonYGonder"));
+        QCOMPARE(peer.Requests.size(), 1);
+        QCOMPARE(peer.Requests[0].Body, QByteArray("a\r\n\\\r\n"));
+
+        w.ContextMenu(QStringLiteral("Memo1"));
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QAction* entry = nullptr;
+        for (QAction* a : menu->actions())
+            entry = a->objectName() == QStringLiteral("ActionKacis") ? a : entry;
+        QVERIFY(entry && entry->isChecked());
+        menu->close();
+        entry->trigger();
+        w.Click(QStringLiteral("ButtonYGonder"));
+        QCOMPARE(peer.Requests.size(), 2);
+        QCOMPARE(peer.Requests[1].Body, QByteArray("a\\r\\n\\\\\r\n"));
     }
 
     void httpFailures_data() {

@@ -221,7 +221,7 @@ private Q_SLOTS:
             }
         QVERIFY(messages > 1);
         QCOMPARE(sink->ReadAll(shown.size()), shown);
-        QCOMPARE(sink->Queued(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(sink->Queued(), 0, kWaitMs); // the count follows the device
     }
 
     // An empty queue takes any one send, however long: a text longer than the bound still

@@ -1,5 +1,6 @@
 // The Csum and CR+LF buttons of the send fields and the "Çevir" conversion tool.
 
+#include "window/Checksums.h"
 #include "window/Controls.h"
 #include "window/HexText.h"
 #include "window/RowNames.h"
@@ -13,7 +14,7 @@ TCsumOptions TForm1::CsumOptions() const {
 }
 
 QString TForm1::Csum(const QString& TempStr) const {
-    return ::Csum(TempStr, CsumOptions());
+    return CsumText(TempStr, CsumOptions(), CsumKind);
 }
 
 // The field's text gets a blank, the checksum of the whole text and a blank; the caret goes

@@ -40,7 +40,7 @@ QString CharacterForm(const QByteArray& bytes) {
 }
 
 // The bytes of a character-form text: the low 8 bits of each code.
-QByteArray LowBytes(const QString& text) {
+QByteArray LowBytes(QStringView text) {
     QByteArray out(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
         out[i] = char(text[i].unicode() & 0xFF);
@@ -50,9 +50,14 @@ QByteArray LowBytes(const QString& text) {
 } // namespace
 
 void TForm1::SendToOpenPort(const QString& Data, bool Hex, TSendOrigin origin, const QString& row) {
+    // The serial component takes one character per byte: UTF-8 goes as its bytes' codes.
     auto outgoing = [&] {
+        const TTextEncoder encode = [this](QStringView text) {
+            return TextUtf8 ? TextToUtf8(text) : LowBytes(text);
+        };
         return Hex ? CharacterForm(HexTextToBytes(Data))
-                   : Data + CharacterForm(HexTextToBytes(EditCRLF->text()));
+                   : CharacterForm(ExtensionHost->TextSendBytes(Data, encode)) +
+                         CharacterForm(HexTextToBytes(EditCRLF->text()));
     };
     if (SerialPortOpen) {
         if (Data.isEmpty())
@@ -162,8 +167,7 @@ void TForm1::ServeRowTransports(const TRowTransports& on, const QByteArray& D, b
     if (on.Http) {
         host.NoteSent(D, TTransport::Http, row, false);
         TExchangeTiming timing(host, TTransport::Http, row);
-        QString reply =
-            SendHttpRequest(HttpUrlOfAddress(EditIP->text()), AnsiCodePage().ToUnicode(D));
+        QString reply = SendHttpRequest(HttpUrlOfAddress(EditIP->text()), TextOfSentBytes(D));
         timing.Ended(true);
         LogLine(reply);
     }
@@ -185,7 +189,10 @@ void TForm1::ServeRowTransports(const TRowTransports& on, const QByteArray& D, b
     }
     if (on.Usb) {
         host.NoteSent(D, TTransport::Usb, row, true);
-        USBWrite(AnsiCodePage().ToUnicode(D));
+        if (TextUtf8)
+            USBWriteBytes(D);
+        else
+            USBWrite(AnsiCodePage().ToUnicode(D));
     }
 }
 
@@ -209,8 +216,11 @@ void TForm1::SendRow(const TRowSend& send, TSendOrigin origin) {
         SendToOpenPort(send.Text, send.Hex, origin, send.Button->objectName());
         return;
     }
-    const QByteArray D =
-        send.Hex ? HexTextToBytes(send.Text) : AnsiCodePage().FromUnicode(send.Text) + "\r\n";
+    const QByteArray D = send.Hex
+                             ? HexTextToBytes(send.Text)
+                             : ExtensionHost->TextSendBytes(send.Text, [this](QStringView text) {
+                                   return TextSendBytes(text.toString());
+                               }) + "\r\n";
     if (!RowQueuesTake(on, D.size())) {
         RefuseSend(origin);
         return;
@@ -225,6 +235,14 @@ void TForm1::SendRow(const TRowSend& send, TSendOrigin origin) {
     ServeRowTransports(on, D, send.Hex, send.Button->objectName());
     if (CheckBoxGonderSonrasiSatirEkle->isChecked())
         Memo1->AddLine(QString());
+}
+
+QByteArray TForm1::TextSendBytes(const QString& text) const {
+    return TextUtf8 ? TextToUtf8(text) : AnsiCodePage().FromUnicode(text);
+}
+
+QString TForm1::TextOfSentBytes(const QByteArray& bytes) const {
+    return TextUtf8 ? Utf8ToText(bytes) : AnsiCodePage().ToUnicode(bytes);
 }
 
 void TForm1::RefuseSend(TSendOrigin origin) {

@@ -4,6 +4,7 @@
 #include "window/ExtHost.h"
 
 #include "log/LogView.h"
+#include "log/TimeStamp.h"
 #include "platform/IniFile.h"
 #include "serial/ComPort.h"
 
@@ -123,6 +124,10 @@ void TExtensionHost::AddLogMenuAction(QAction* action) {
     FLogMenuActions << action;
 }
 
+void TExtensionHost::AddEventLogLine(const QString& line) {
+    AddLogLine(FLogTimestamps ? LogTimeStamp() + line : line);
+}
+
 void TExtensionHost::ShowLogMenu(const QPoint& globalPos) {
     QMenu* menu = FParts.Log->CreateContextMenu(FParts.Log);
     menu->setObjectName(QStringLiteral("LogMenu"));
@@ -130,6 +135,27 @@ void TExtensionHost::ShowLogMenu(const QPoint& globalPos) {
     menu->addActions(FLogMenuActions);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
+}
+
+QMenu* TExtensionHost::CsumGroupMenu() {
+    if (FCsumMenu)
+        return FCsumMenu;
+    FCsumMenu = new QMenu(FParts.CsumGroup);
+    FCsumMenu->setObjectName(QStringLiteral("CsumMenu"));
+    // The group's own controls leave a right click to it, so the group sees it wherever it
+    // falls but on the two edit fields, which keep their own menus.
+    auto* hook = new TEventHook(this, [this](QEvent* event) {
+        if (event->type() != QEvent::ContextMenu)
+            return false;
+        FCsumMenu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    });
+    FParts.CsumGroup->installEventFilter(hook);
+    return FCsumMenu;
+}
+
+void TExtensionHost::SetCsumGroupToolTip(const QString& tip) {
+    FParts.CsumGroup->setToolTip(tip);
 }
 
 // ---- the serial component ----
@@ -219,7 +245,13 @@ bool TExtensionHost::AnyEklerKeyChanged() const {
                        [](const TEklerKey& key) { return key.Value() != key.Default; });
 }
 
+void TExtensionHost::AddSettingsWriter(std::function<void(TIniFile&)> writer) {
+    FSettingsWriters.push_back(std::move(writer));
+}
+
 void TExtensionHost::SaveSettings(TIniFile& ini) const {
+    for (const auto& writer : FSettingsWriters)
+        writer(ini);
     // A file that never had the section keeps the designed form until something is on.
     if (!AnyEklerKeyChanged() && !ini.SectionExists(Ekler))
         return;

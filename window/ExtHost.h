@@ -11,6 +11,8 @@
 // designed Settings.ini.
 
 #include "serial/ComPort.h"
+#include "window/Checksums.h"
+#include "window/Escapes.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -26,6 +28,8 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
+class QMenu;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 class TIniFile;
@@ -49,6 +53,8 @@ public:
         TLogView* Log = nullptr;
         QComboBox* PortList = nullptr;
         QComboBox* BaudList = nullptr;
+        QWidget* CsumGroup = nullptr;
+        QLineEdit* BottomLine = nullptr;
     };
 
     TExtensionHost(const TWindowParts& parts, QObject* parent);
@@ -62,12 +68,29 @@ public:
     QCheckBox* AddHeaderCheckBox(const QString& name, const QString& caption, const QString& tip);
     QPushButton* AddHeaderButton(const QString& name, const QString& caption, const QString& tip);
     void AddLogLine(const QString& line) { emit LogLineAdded(line); }
+    // A line that reports an event as it happens: with the log's time stamp when "Zaman"
+    // is on, as received data has.
+    void AddEventLogLine(const QString& line);
     // An entry of the log's context menu, after the log's own.
     void AddLogMenuAction(QAction* action);
+    // The context menu of the "CSum" group, shown on a right click once a feature has asked
+    // for it; the group's tool tip tells what it holds.
+    QMenu* CsumGroupMenu();
+    void SetCsumGroupToolTip(const QString& tip);
+    // The checksum the window's "Csum" buttons append from now on.
+    void SetCsumKind(TCsumKind kind) { emit CsumKindChosen(kind); }
+    // How text sends read the typed text before it becomes bytes (escapes); none: as typed.
+    using TTextSendReader = std::function<QByteArray(QStringView, const TTextEncoder&)>;
+    void SetTextSendReader(TTextSendReader reader) { FTextSendReader = std::move(reader); }
     // The serial component of the moment (a fresh one after every "Port Kapat"), open or not.
     TComPort* SerialPort() const { return FPort; }
     QComboBox* PortList() const { return FParts.PortList; }
     QComboBox* BaudList() const { return FParts.BaudList; }
+    // The send line at the bottom (Edit4); its sends are the ones Sent names no row for.
+    QLineEdit* BottomLine() const { return FParts.BottomLine; }
+    // Writes a section of a feature's own into Settings.ini at every save; one that has
+    // nothing to keep writes nothing.
+    void AddSettingsWriter(std::function<void(TIniFile&)> writer);
     // A check box kept in [Ekler] as 0 or 1 under key.
     void AddEklerFlag(const QString& key, QAbstractButton* box);
     // Any other value kept in [Ekler]; the section is written once one differs from its
@@ -80,14 +103,24 @@ public:
     };
     void AddEklerKey(TEklerKey key);
     // How the log shows what comes and goes.
-    void SetLogTimestamps(bool on) { emit LogTimestampsChosen(on); }
+    void SetLogTimestamps(bool on) {
+        FLogTimestamps = on;
+        emit LogTimestampsChosen(on);
+    }
     void SetLogSentData(bool on) { emit LogSentDataChosen(on); }
+    // Text received and sent as UTF-8 (on) or by the code page's rules, from now on.
+    void SetTextUtf8(bool on) { emit TextUtf8Chosen(on); }
     // A lost serial port is awaited ("Port Kapat" ends the wait), or was opened again by a
     // feature: the window shows it as after its own "Port Ac".
     void AwaitingSerialPort() { emit SerialPortAwaited(); }
     void ReopenedSerialPort() { emit SerialPortReopened(); }
 
     // ---- for the window ----
+    // The bytes of a text send: the typed text through the window's encoder, read first by
+    // the feature that asked to.
+    QByteArray TextSendBytes(QStringView typed, const TTextEncoder& encode) const {
+        return FTextSendReader ? FTextSendReader(typed, encode) : encode(typed);
+    }
     // Takes over the component's open, close and line events (its designed close handler,
     // set before, still runs first), then tells the features.
     void AttachSerialPort(TComPort* port);
@@ -133,6 +166,8 @@ Q_SIGNALS:
     void LogLineAdded(const QString& line);
     void LogTimestampsChosen(bool on);
     void LogSentDataChosen(bool on);
+    void CsumKindChosen(TCsumKind kind);
+    void TextUtf8Chosen(bool on);
     void SerialPortAwaited();
     void SerialPortReopened();
 
@@ -147,7 +182,11 @@ private:
     QHBoxLayout* FRow = nullptr;
     QPointer<TComPort> FPort;
     std::vector<TEklerKey> FEklerKeys;
+    std::vector<std::function<void(TIniFile&)>> FSettingsWriters;
     QList<QAction*> FLogMenuActions;
+    QMenu* FCsumMenu = nullptr;
+    TTextSendReader FTextSendReader;
+    bool FLogTimestamps = false;
     struct TTimedSend {
         TTransport Transport;
         QString Row;

@@ -34,7 +34,7 @@ void TReconnect::PortLost() {
     FReconnectPath = QString::fromLocal8Bit(PortDevicePath(port->Port()));
     if (FReconnectPath.isEmpty())
         return;
-    FHost.AddLogLine(QStringLiteral("Yeniden bağlan: %1 bekleniyor").arg(port->Port()));
+    FHost.AddEventLogLine(QStringLiteral("Yeniden bağlan: %1 bekleniyor").arg(port->Port()));
     FHost.AwaitingSerialPort();
     FReopenAttempts = 0;
     WaitForPort();
@@ -64,7 +64,7 @@ void TReconnect::TryReopen() {
     }
     FReconnectPath.clear();
     FHost.ReopenedSerialPort();
-    FHost.AddLogLine(QStringLiteral("Port yeniden açıldı (%1)").arg(port->Port()));
+    FHost.AddEventLogLine(QStringLiteral("Port yeniden açıldı (%1)").arg(port->Port()));
 }
 
 void TReconnect::StopReconnect() {

@@ -1,7 +1,10 @@
 // The tools beside the designed window, one line each, in the order of the header row and
 // of their keys in [Ekler].
 
+#include "window/ExtBaudRates.h"
 #include "window/ExtCapture.h"
+#include "window/ExtCsumKind.h"
+#include "window/ExtEscapes.h"
 #include "window/ExtHost.h"
 #include "window/ExtLogChoices.h"
 #include "window/ExtModemLines.h"
@@ -9,6 +12,8 @@
 #include "window/ExtPortList.h"
 #include "window/ExtReconnect.h"
 #include "window/ExtResponseTimes.h"
+#include "window/ExtSendHistory.h"
+#include "window/ExtTextEncoding.h"
 
 void AddExtensions(TExtensionHost& host) {
     new TLogChoices(host);
@@ -17,5 +22,10 @@ void AddExtensions(TExtensionHost& host) {
     new TCapture(host);
     new TPortListExtras(host);
     new TResponseTimes(host);
+    new TCsumKindChoice(host);
+    new TEscapes(host);
+    new TBaudRates(host);
+    new TSendHistoryKeys(host);
+    new TTextEncoding(host);
     new TPlot(host);
 }

@@ -8,18 +8,31 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 void TForm1::CreateExtensionHost() {
-    const TExtensionHost::TWindowParts parts{
-        Panel1,   Find<QWidget>(QStringLiteral("Label1")), CheckBoxSureGoster, Memo1, ComboBox5,
-        ComboBox1};
+    const TExtensionHost::TWindowParts parts{Panel1,
+                                             Find<QWidget>(QStringLiteral("Label1")),
+                                             CheckBoxSureGoster,
+                                             Memo1,
+                                             ComboBox5,
+                                             ComboBox1,
+                                             Find<QWidget>(QStringLiteral("GroupBox1")),
+                                             Edit4};
     ExtensionHost = new TExtensionHost(parts, this);
     connect(ExtensionHost, &TExtensionHost::LogLineAdded, this, &TForm1::LogLine);
     connect(ExtensionHost, &TExtensionHost::LogTimestampsChosen, this,
             [this](bool on) { LogTimestamps = on; });
     connect(ExtensionHost, &TExtensionHost::LogSentDataChosen, this,
             [this](bool on) { LogSentData = on; });
+    connect(ExtensionHost, &TExtensionHost::CsumKindChosen, this,
+            [this](TCsumKind kind) { CsumKind = kind; });
+    // A sequence begun under the other encoding is no part of the new one's text.
+    connect(ExtensionHost, &TExtensionHost::TextUtf8Chosen, this, [this](bool on) {
+        TextUtf8 = on;
+        ReceivedUtf8.Reset();
+    });
     // "Port Kapat" ends the wait for a lost port, so it stays in use meanwhile.
     connect(ExtensionHost, &TExtensionHost::SerialPortAwaited, this,
             [this] { Button4->setEnabled(true); });

@@ -2,13 +2,13 @@
 // appended, with the response time of the last timed send before the first reply.
 
 #include "log/LogView.h"
+#include "log/TimeStamp.h"
 #include "platform/CodePage.h"
 #include "window/ExtHost.h"
 #include "window/HexText.h"
 #include "window/Unit1.h"
 
 #include <QCheckBox>
-#include <QTime>
 
 namespace {
 
@@ -49,18 +49,21 @@ TLogByteForm ByteForm(bool asText, TByteRule rule, TLogTone tone = ltPlain) {
     return asText ? TLogByteForm::Text(CharTable(rule), tone) : TLogByteForm::Hex(tone);
 }
 
-// The wall-clock time that opens a line when "Zaman" is on.
-QString TimeStamp() {
-    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz "));
+char16_t UnitAt(QByteArrayView bytes, qsizetype i) {
+    return char16_t(uchar(bytes[i]));
 }
-
-// The end of the line that begins at a place of text-form bytes: after its break, or the end.
-qsizetype EndOfLine(QByteArrayView bytes, qsizetype at) {
+char16_t UnitAt(QStringView text, qsizetype i) {
+    return text[i].unicode();
+}
+// The end of the line that begins at a place of text-form bytes or text: after its break, or
+// the end.
+template <typename TView> qsizetype EndOfLine(TView bytes, qsizetype at) {
+    auto is = [&bytes](qsizetype i, char16_t c) { return UnitAt(bytes, i) == c; };
     for (; at < bytes.size(); ++at) {
-        if (bytes[at] == '\n')
+        if (is(at, u'\n'))
             return at + 1;
-        if (bytes[at] == '\r')
-            return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? at + 2 : at + 1;
+        if (is(at, u'\r'))
+            return at + 1 < bytes.size() && is(at + 1, u'\n') ? at + 2 : at + 1;
     }
     return at;
 }
@@ -73,8 +76,20 @@ void AppendStamped(TLogView& log, QByteArrayView bytes, TLogByteForm form) {
         const QByteArrayView piece = bytes.sliced(at, end - at);
         const bool content = !form.Table || (piece.front() != '\r' && piece.front() != '\n');
         if (content && log.LastLineEmpty())
-            log.AppendText(TimeStamp(), form.Tone);
+            log.AppendText(LogTimeStamp(), form.Tone);
         log.AppendBytes(piece, form);
+        at = end;
+    }
+}
+
+// Received text continuing the log, with the time before each line it begins.
+void AppendStampedText(TLogView& log, QStringView text) {
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype end = EndOfLine(text, at);
+        const QStringView piece = text.sliced(at, end - at);
+        if (piece.front() != u'\r' && piece.front() != u'\n' && log.LastLineEmpty())
+            log.AppendText(LogTimeStamp());
+        log.AppendText(piece);
         at = end;
     }
 }
@@ -91,10 +106,14 @@ void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
         FLogHoldsOtherTransportData = true;
     sw->Stop();
     ExtensionHost->NoteReply(sw->ElapsedMiliseconds());
-    const QString stamp = LogTimestamps ? TimeStamp() : QString();
+    const QString stamp = LogTimestamps ? LogTimeStamp() : QString();
     if (CheckBoxSureGoster->isChecked() && sureyaz) {
         Memo1->AddLine(stamp + QStringLiteral("[%1 msn] ").arg(sw->ElapsedMiliseconds()));
         sureyaz = false;
+    }
+    if (TextUtf8 && CheckBoxAlmaHexString->isChecked()) {
+        ShowReceivedText(ReceivedUtf8.Decode(bytes));
+        return;
     }
     const TLogByteForm form = ByteForm(CheckBoxAlmaHexString->isChecked(), rule);
     if (CheckBoxYeniSatiraEkle->isChecked()) {
@@ -108,15 +127,32 @@ void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
     Memo1->ScrollToEnd();
 }
 
+// UTF-8 text is kept as the characters it decoded to: a character has no byte of its own
+// to be read by a table.
+void TForm1::ShowReceivedText(const QString& text) {
+    if (CheckBoxYeniSatiraEkle->isChecked()) {
+        Memo1->AddLine(LogTimestamps ? LogTimeStamp() : QString());
+        Memo1->AppendText(text);
+    } else if (LogTimestamps) {
+        AppendStampedText(*Memo1, text);
+    } else {
+        Memo1->AppendText(text);
+    }
+    Memo1->ScrollToEnd();
+}
+
 // A send reads as one side of a dialogue: "> " and its bytes in the form received data are
 // shown in, on a line of their own in the second colour; what comes next starts below it.
 void TForm1::ShowSent(const QByteArray& bytes, TByteRule rule) {
     if (!LogSentData)
         return;
     const TLogByteForm form = ByteForm(CheckBoxAlmaHexString->isChecked(), rule, ltSent);
-    const QString stamp = LogTimestamps ? TimeStamp() : QString();
+    const QString stamp = LogTimestamps ? LogTimeStamp() : QString();
     Memo1->AddLine(stamp + QStringLiteral("> "), ltSent);
-    Memo1->AppendBytes(bytes, form);
+    if (TextUtf8 && CheckBoxAlmaHexString->isChecked())
+        Memo1->AppendText(Utf8ToText(bytes), ltSent);
+    else
+        Memo1->AppendBytes(bytes, form);
     if (!Memo1->LastLineEmpty())
         Memo1->AppendText(u"\n", ltSent);
     Memo1->ScrollToEnd();
@@ -125,6 +161,8 @@ void TForm1::ShowSent(const QByteArray& bytes, TByteRule rule) {
 QString TForm1::DisplayText(const QByteArray& bytes, TByteRule rule) const {
     if (!CheckBoxAlmaHexString->isChecked())
         return BytesToHexText(bytes);
+    if (TextUtf8)
+        return Utf8ToText(bytes);
     const TLogCharTable& table = CharTable(rule);
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());

@@ -12,9 +12,11 @@
 //   Usb.cpp             USB HID devices
 
 #include "hid/HIDinterface.h"
+#include "window/Checksums.h"
 #include "window/HexText.h"
 #include "window/LazyRows.h"
 #include "window/RowSend.h"
+#include "window/TextEncoding.h"
 #include "window/UnitStopWatch.h"
 
 #include <QByteArray>
@@ -321,6 +323,7 @@ private:
     void OpenButClick(QObject* Sender);
     void CloseButtonClick(QObject* Sender);
     void USBWrite(const QString& Text);
+    void USBWriteBytes(QByteArray pending);
     void HIDReceiveCallBack(const THIDReport& report, uint8_t length);
     // Input reports that the HID library could not hold were dropped.
     void HIDReportsDropped(uint32_t count);
@@ -333,6 +336,18 @@ private:
     // ---- the log's choices that extensions make (through the host) ----
     bool LogTimestamps = false;
     bool LogSentData = false;
+    // The kind the "Csum" buttons append, chosen beside the designed window.
+    TCsumKind CsumKind = TCsumKind::Xor;
+    // Text received and sent as UTF-8 rather than by the code page's rules.
+    bool TextUtf8 = false;
+    // The received stream's sequence begun in one chunk and ended in the next.
+    TUtf8Stream ReceivedUtf8;
+    // Received text by the chosen encoding, timed and placed as bytes are.
+    void ShowReceivedText(const QString& text);
+    // The bytes of a row's text: its code page or UTF-8.
+    QByteArray TextSendBytes(const QString& text) const;
+    // The text of a row's bytes, for the transports that take text (HTTP).
+    QString TextOfSentBytes(const QByteArray& bytes) const;
 
 private:
     // Usb.cpp

@@ -175,9 +175,12 @@ void TForm1::UpdateUSBCloseButton() {
 }
 
 void TForm1::USBWrite(const QString& Text) {
+    USBWriteBytes(AnsiCodePage().FromUnicode(Text));
+}
+
+void TForm1::USBWriteBytes(QByteArray pending) {
     if (!USBDeviceOpen)
         return;
-    QByteArray pending = AnsiCodePage().FromUnicode(Text);
     // A report id that is no number ends the send here, before any report goes out.
     const auto reportId = uint8_t(StrToInt(ReportIdEdit->text()) & 0xFF);
     const int session = FUSBSession;
@@ -203,8 +206,8 @@ void TForm1::HIDReceiveCallBack(const THIDReport& report, uint8_t length) {
     TStopWatch reading = *sw;
     reading.Stop();
     ExtensionHost->NoteReport(reading.ElapsedMiliseconds());
-    Memo1->AppendText(
-        AnsiCodePage().ToUnicode(QByteArrayView(reinterpret_cast<const char*>(report.Data), n)));
+    const QByteArrayView data(reinterpret_cast<const char*>(report.Data), n);
+    Memo1->AppendText(TextUtf8 ? ReceivedUtf8.Decode(data) : AnsiCodePage().ToUnicode(data));
     Memo1->ScrollToEnd();
 }
 

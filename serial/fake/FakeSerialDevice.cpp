@@ -43,7 +43,15 @@ public:
         if (std::find(refused.begin(), refused.end(), settings.Baud) != refused.end())
             return false;
         FLine->FSettings = settings;
+        for (const auto& [asked, given] : FLine->FRoundedBauds)
+            if (asked == settings.Baud)
+                FLine->FSettings.Baud = given;
         return true;
+    }
+
+    std::optional<TLineSettings> LineSettings() override {
+        std::lock_guard lock(FLine->FMutex);
+        return FLine->FSettings;
     }
 
     void Purge() override {
@@ -189,6 +197,11 @@ int TFakeSerialLine::Unread() const {
 void TFakeSerialLine::FailOpenWith(int error) {
     std::lock_guard lock(FMutex);
     FOpenError = error;
+}
+
+void TFakeSerialLine::RoundBaud(uint32_t asked, uint32_t given) {
+    std::lock_guard lock(FMutex);
+    FRoundedBauds.emplace_back(asked, given);
 }
 
 void TFakeSerialLine::RefuseBaud(uint32_t baud) {

@@ -33,6 +33,8 @@ public:
     // Failing the next opening with this errno (0: open).
     void FailOpenWith(int error);
     void RefuseBaud(uint32_t baud);
+    // Takes the rate asked but sets the one given, as a driver whose divisor cannot meet it.
+    void RoundBaud(uint32_t asked, uint32_t given);
 
     // What the device was told.
     std::vector<QByteArray> OpenedPaths() const;
@@ -57,6 +59,7 @@ private:
     TLineCounters FCounters;
     int FOpenError = 0;
     std::vector<uint32_t> FRefusedBauds;
+    std::vector<std::pair<uint32_t, uint32_t>> FRoundedBauds;
     std::vector<QByteArray> FOpenedPaths;
     bool FOpen = false;
     bool FDtr = true;

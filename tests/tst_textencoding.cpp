@@ -1,0 +1,96 @@
+// UTF-8 read across the chunks of a stream: every split point of valid text and of text with
+// invalid sequences gives the text read whole, and no valid byte near an invalid one is lost.
+
+#include "window/TextEncoding.h"
+
+#include <QTest>
+
+namespace {
+
+// "aşğ€😀": one, two, two, three and four bytes.
+const QByteArray kMixed("a\xC5\x9F\xC4\x9F\xE2\x82\xAC\xF0\x9F\x98\x80");
+
+QString Fffd() {
+    return QStringLiteral("\uFFFD");
+}
+
+// The text of a stream fed as the given chunks.
+QString DecodeChunks(const QList<QByteArray>& chunks) {
+    TUtf8Stream stream;
+    QString text;
+    for (const QByteArray& chunk : chunks)
+        text += stream.Decode(chunk);
+    return text;
+}
+
+} // namespace
+
+class TestTextEncoding : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everySplitReadsAsWhole_data();
+    void everySplitReadsAsWhole();
+    void byteByByteReadsAsWhole();
+    void sequenceKeptBackUntilComplete();
+    void resetDropsBegunSequence();
+    void sendsEncodeAsUtf8();
+};
+
+void TestTextEncoding::everySplitReadsAsWhole_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("aşğ€😀") << kMixed << QStringLiteral("aşğ€😀");
+    QTest::newRow("lone C5") << QByteArray("x\xC5y") << "x" + Fffd() + "y";
+    QTest::newRow("C5 41") << QByteArray("x\xC5\x41y") << "x" + Fffd() + "Ay";
+    QTest::newRow("C5 at the end, then text")
+        << QByteArray("\xC5") + kMixed << Fffd() + QStringLiteral("aşğ€😀");
+    QTest::newRow("surrogate ED A0 80")
+        << QByteArray("x\xED\xA0\x80y") << "x" + Fffd() + Fffd() + Fffd() + "y";
+    QTest::newRow("F8") << QByteArray("x\xF8y") << "x" + Fffd() + "y";
+    QTest::newRow("FF before ş") << QByteArray("x\xFF\xC5\x9Fy") << "x" + Fffd() + "şy";
+    QTest::newRow("cut four-byte sequence")
+        << QByteArray("x\xF0\x9F\x98y") << "x" + Fffd() + Fffd() + Fffd() + "y";
+    QTest::newRow("initial BOM stays")
+        << QByteArray("\xEF\xBB\xBFok") << QStringLiteral("\uFEFFok");
+}
+
+// Two chunks, split at every place.
+void TestTextEncoding::everySplitReadsAsWhole() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    for (qsizetype at = 0; at <= bytes.size(); ++at)
+        QVERIFY2(DecodeChunks({bytes.left(at), bytes.mid(at)}) == text,
+                 qPrintable(QStringLiteral("split at %1").arg(at)));
+}
+
+void TestTextEncoding::byteByByteReadsAsWhole() {
+    QList<QByteArray> bytes;
+    for (char b : kMixed)
+        bytes.append(QByteArray(1, b));
+    QCOMPARE(DecodeChunks(bytes), QStringLiteral("aşğ€😀"));
+}
+
+// Nothing is shown of a sequence until its last byte is there.
+void TestTextEncoding::sequenceKeptBackUntilComplete() {
+    TUtf8Stream stream;
+    QCOMPARE(stream.Decode("a\xE2\x82"), QStringLiteral("a"));
+    QCOMPARE(stream.Decode("\xAC"), QStringLiteral("€"));
+}
+
+void TestTextEncoding::resetDropsBegunSequence() {
+    TUtf8Stream stream;
+    QCOMPARE(stream.Decode("\xC5"), QString());
+    stream.Reset();
+    QCOMPARE(stream.Decode("\x9F"
+                           "a"),
+             Fffd() + "a");
+}
+
+void TestTextEncoding::sendsEncodeAsUtf8() {
+    QCOMPARE(TextToUtf8(u"aşğ€😀"), kMixed);
+    QCOMPARE(Utf8ToText(kMixed), QStringLiteral("aşğ€😀"));
+}
+
+QTEST_GUILESS_MAIN(TestTextEncoding)
+#include "tst_textencoding.moc"
