@@ -1,5 +1,5 @@
 # Holds the #include lines of the program's folders to the layers
-#   app -> window -> serial, net, hid, log, stats -> platform
+#   app -> window -> serial, net, hid, log, stats, plot -> platform
 # nothing below includes above, and serial, net and hid do not include each other; tests/,
 # bench/ and fuzz/ may include anything. The include folders of the build refuse most of
 # this already; this also sees the headers no target compiles yet, and include circles.
@@ -14,14 +14,15 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "give -DSOURCE_DIR=<source tree>")
 endif()
 
-set(layers app window serial net hid log stats platform)
-set(may_include_app app window serial net hid log stats platform)
-set(may_include_window window serial net hid log stats platform)
+set(layers app window serial net hid log stats plot platform)
+set(may_include_app app window serial net hid log stats plot platform)
+set(may_include_window window serial net hid log stats plot platform)
 set(may_include_serial serial platform)
 set(may_include_net net platform)
 set(may_include_hid hid platform)
 set(may_include_log log platform)
 set(may_include_stats stats platform)
+set(may_include_plot plot platform)
 set(may_include_platform platform)
 
 # Circles there by design, units sorted and joined by "|". The port component and its

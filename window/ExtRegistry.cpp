@@ -8,6 +8,7 @@
 #include "window/ExtHost.h"
 #include "window/ExtLogChoices.h"
 #include "window/ExtModemLines.h"
+#include "window/ExtPlot.h"
 #include "window/ExtPortList.h"
 #include "window/ExtReconnect.h"
 #include "window/ExtResponseTimes.h"
@@ -26,4 +27,5 @@ void AddExtensions(TExtensionHost& host) {
     new TBaudRates(host);
     new TSendHistoryKeys(host);
     new TTextEncoding(host);
+    new TPlot(host);
 }
