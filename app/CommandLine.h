@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line: what the user asked for at start, and the texts of --help and --version.
 // Read before any window system is touched, so --help and --version work without a display.

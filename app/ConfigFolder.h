@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where Settings.ini and Data.ini live. The choice itself is pure (ChooseConfigFolder) so that
 // every case can be tried without touching the file system; the probes and the preparation of

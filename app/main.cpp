@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's entry: command line, settings folder, descriptor limit, working folder, Qt's
 // Turkish texts, style, title, main window, event loop.
 

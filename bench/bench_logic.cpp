@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the conversions on the receive and send paths, and of a large Data.ini.
 // Prints its figures; asserts nothing.
 

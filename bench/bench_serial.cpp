@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the serial engine on a pty, and how the thread the component lives on
 // keeps serving its other events meanwhile. Prints figures; asserts nothing.
 //

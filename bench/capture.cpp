@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capture benchmark. First the capture file alone, bytes handed over in 4 KB chunks as the
 // window does, into a file in the given folder (default: the system's temporary folder):
 // 256 MB paced at 20 MB/s, then 512 MB as fast as the caller can: MB/s on the caller's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Floods a shown receive log the way a fast device does and prints what it costs:
 // throughput, whether appending slows down as the log grows, how long the event loop is
 // kept waiting, and the peak memory per character of log text.

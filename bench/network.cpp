@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Floods the shown main window over the network and prints what it costs: how fast the data
 // reaches the receive log, the longest time the event loop is kept waiting, and whether
 // anything is lost. Peers run on threads of their own, never on the window's.

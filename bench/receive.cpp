@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Receive benchmark: a pty peer streams 64 MiB into the open serial port of the real window,
 // which shows them in the log, in each of the four forms (hex or text, appended or each chunk
 // a new line) and with two kinds of data (printable lines, random bytes). A plain C reader of

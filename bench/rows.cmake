@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Send rows through the real window: a row on its 10 ms timer through a pty, and the load of
 # a Data.ini with many rows.
 # The program's own style, which every widget pays for when it is polished.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Send rows through the real window, two benchmarks:
 //
 //   bench_rows timer [seconds [interval-ms]]   (default 10 and 10; also: bench_rows 10 10)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Holds the #include lines of the program's folders to the layers
 #   app -> window -> serial, net, hid, log, stats, plot -> platform
 # nothing below includes above, and serial, net and hid do not include each other; tests/,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers: app -> window -> serial, net, hid, log -> platform. The build holds them with
 # include folders: every library hands on a folder of its own that holds links to its own
 # headers and nothing else, under the paths the sources use ("serial/ComPort.h"). A source

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the harnesses share: texts made from the fuzzer's bytes, and a check that stops the
 // run naming the broken property (libFuzzer then keeps the input that broke it).

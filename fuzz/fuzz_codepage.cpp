@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8-bit code pages the program accepts. On every page any bytes survive bytes -> text
 // -> bytes; a text goes out as the byte of each character the page holds and "?" for each
 // one it lacks (one "?" for a character beyond 16 bits), and what the page holds comes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text to number. Any text converts exactly when a plain reading of the rules accepts it:
 // blanks in front, a sign, "$" or "0x" for hexadecimal, digits only, a 32-bit result (a
 // hexadecimal text may spell the whole 32-bit pattern). Every int comes back from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hex text and checksum. Any bytes survive the terminal's own hex form; any text is read,
 // and any checksum computed, as a plain reading of the rules does it: blanks (code 32) are
 // dropped, upper-case digits count and every other character counts as 0, pairs are taken

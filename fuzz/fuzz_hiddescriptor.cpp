@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HID report descriptors as a device may send them, broken ones included. The sizes read
 // agree with a reference that first cuts the descriptor into items and then adds up report
 // size times report count for each Input and Output item by report id (Push and Pop keep

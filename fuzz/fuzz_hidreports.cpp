@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HID library's report formats, fed with what a device may give: a report descriptor,
 // raw input reports and texts. An output report carries the report id and the caller's data
 // cut or padded to the device's length; an input report keeps its id and at most 64 data

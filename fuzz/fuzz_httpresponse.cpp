@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP response reader against its own promises, whatever the server sends: the same
 // result however the bytes are split into reads, never more than the keep limit kept, a body
 // whose end was announced (a length or chunks) is not whole when the connection closes early,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // INI files. Any file is read as a plain reference reading of the profile rules reads it;
 // after writes of arbitrary values under arbitrary sections and keys (those a line can
 // name), each reads back what was written, the saved file reads back the same entries,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive log's store and its wrapped rows against a plain model: one QString (and one
 // tone per character) for each line, fed one shown character at a time. Every line, the text
 // between any two places, the tones of a line and the row arithmetic must agree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Port names to device nodes. Any name maps as a plain reading of the rules says: a path
 // stays itself; "COM1".."COM9" and "\\.\COM<n>" (letter case ignored, n written without
 // sign or leading zero) name /dev/ttyS(n-1); everything else names nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "#13#10" terminator form. Any text either sets the terminator a plain reading of the
 // rules gives (first character skipped, pieces between number signs converted as numbers,
 // low 16 bits of each) or raises with CR LF left in place; what reads back sets the same

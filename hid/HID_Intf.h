@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HID device library's interface: seven functions with C linkage and two callbacks.
 // The program links the real library (libtelyolu_hid.so, on hidapi and libudev); tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // HID device enumeration: the HID interfaces present (hidraw device nodes), each with its
 // ids, strings and output report length, in one stable order that the HID library numbers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a HID report descriptor says about the sizes of a device's reports: enough to tell
 // how long an output report is and whether reports carry a report id in front.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hidraw interfaces as sysfs and the device folder show them. Both the enumeration that
 // the window lists and the HID library's inventory read them here, so both number the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starts of the lines of the receive log, as byte offsets into its store, in groups of a
 // fixed number of lines. Inside a group the offsets are kept relative to the group's first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One contiguous, append-only run of bytes that can grow to a very large size without ever
 // being copied: address space is reserved once and committed in steps as the log grows, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A capture file: every received byte, exactly as it arrived, in arrival order.
 //

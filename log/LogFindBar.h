@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The find field over the receive log: Enter and F3 look for the next match, Shift+Enter and
 // Shift+F3 for the previous one, Escape closes it. It only asks; the log searches.

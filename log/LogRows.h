@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of the receive log: its lines wrapped at a number of columns (one character per
 // column, monospaced), mapped from row numbers to lines and back.

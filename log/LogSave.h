@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saving the receive log: the text the user sees (lines joined with "\n"), as UTF-8, written
 // whole to a new file that then replaces the old one, so a failed save leaves no half file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding text in the receive log without holding up the window: the search walks the
 // shown text of the log (as copy and save produce it) a slice at a time, from a place

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The receive log's content: what was received, kept as the bytes themselves, and the
 // log's own lines as text.

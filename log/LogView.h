@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The receive log: a view of the program's own over an append-only store (LogStore) of
 // received bytes and the log's own text, with an index of line starts. Appending costs in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys and scrolling: where the top row is, the scroll bar, following new data, cursor moves.
 
 #include "log/LogFindBar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The context menu, and the two long jobs it starts: find and save, a slice per turn of the
 // event loop.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Painting: the rows in sight, the selection over them, the caret and the new-data mark.
 
 #include "log/LogViewPrivate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The inside of the receive log's view, shared by the files it is spread over (state and
 // scrolling, painting, selection, keys, menu with find and save); nothing else includes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selection with the mouse, words on a double click, scrolling while dragging, and copying.
 
 #include "log/LogViewPrivate.h"

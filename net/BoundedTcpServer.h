@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A TCP server that no peer can use to end the program. It holds at most a bounded number of
 // connections: one more closes the oldest. An accept that finds no descriptor left pauses

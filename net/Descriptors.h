@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File descriptors as a resource that peers can use up. The soft limit is raised to the hard
 // one at start, as servers do; a reserve of descriptors is held while connections are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One HTTP/1.1 GET that carries a body, on a connection of its own (TLS for "https", the
 // server's certificate checked against the system's), waited for on the caller's thread while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An HTTP/1.x response read as it arrives: the status line and the header lines, then the
 // body by its framing (an announced length, chunks, or everything up to the close). It knows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UDP endpoint and the blocking line client, on Qt's sockets.
 
 #include "net/NetComponents.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The network components the window owns besides the Qt sockets: the UDP endpoint and the
 // blocking line-exchange TCP client, and the small helpers both network files share.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One table from the socket layer's errors (and the system's errno where the socket layer
 // lumps causes together) to the Windows Sockets numbers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Socket errors as the terminal's users know them: the Windows Sockets error numbers
 // (10061 for a refused connection, 10060 for a time-out, 11001 for an unknown host, ...),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Anchors: a child keeps its distances to the anchored edges of its parent when the parent
 // is resized. Distances are taken when the child is anchored and again whenever code moves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 8-bit "ANSI" code page: which character a received byte stands for and which
 // byte a typed character becomes. Chosen by Settings.ini [Genel] AnsiCodePage

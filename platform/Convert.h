@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text to number the way the users of the original know it: decimal with an optional
 // sign, hexadecimal after "$" or "0x"; anything else is an error, never a silent 0.

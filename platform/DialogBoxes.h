@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message boxes and the input box as the user sees them. A window manager draws their
 // title in a face of its own, beside its buttons, and cuts a title that does not fit; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every message box, input box and the general error box go through one interface,
 // so tests can put a recorder in place and no modal box can hang them.

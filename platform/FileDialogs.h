@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Save dialogs open in the folder the user last chose a file in during this run, else in the
 // home folder: never in the program's own folder (/usr/bin when installed) nor wherever the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // INI files with the profile semantics of the original platform:
 // - sections and keys match without regard to letter case; of two sections or two keys

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds into the folder given as $1 (default: build); further
 # arguments go to CMake's configure step.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a built Debian package: its fields and computed dependencies, that every file sits in
 # its standard place, that the desktop entry, the AppStream data and the manual pages validate,
 # that the binaries carry Debian's hardening, that lintian finds no error and no warning, that
@@ -104,8 +105,7 @@ fi
 # (I:) are shown.
 lintian --fail-on error,warning --display-info "$deb" || fail "lintian"
 
-# Every source file of the checkout names the licence (scripts/spdx.sh adds the line):
-#   bash "$(dirname "$0")/spdx.sh" --check || fail "source files without the SPDX line"
+# Every source file names the licence: the CTest sources_spdx runs scripts/spdx.sh --check.
 readelf -d "$root/usr/bin/telyolu-test" | grep -q 'RUNPATH.*\[\$ORIGIN/\.\./lib/telyolu-test\]' ||
   fail "RUNPATH is not relative to the executable"
 if readelf -d "$root/usr/bin/telyolu-test" "$root/usr/lib/telyolu-test/libtelyolu_hid.so" |

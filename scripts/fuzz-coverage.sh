@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Which lines of the code under test the fuzz corpora reach: builds the harnesses with
 # source coverage into build-fuzz-cov/, runs each once over its seeds and over what
 # scripts/fuzz.sh found (build-fuzz/corpus/<harness>/), and prints llvm-cov's line, region and

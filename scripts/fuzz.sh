@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer harnesses of fuzz/ with clang into build-fuzz/ and runs each for the
 # given number of seconds (default 20), starting from its seeds in fuzz/corpus/<harness>/.
 #   scripts/fuzz.sh [seconds] [harness...]      e.g. scripts/fuzz.sh 300 fuzz_inifile

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages of the groups named, only those that are missing:
 #   build    compilers, CMake, Qt 6, hidapi and libudev headers
 #   run      what the program needs at run time beyond its libraries (window system plug-in,

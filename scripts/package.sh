@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package into build-pkg/ (telyolu-test_<version>_<arch>.deb). Arguments go
 # to CMake's configure step.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and running need (only what is missing), builds the terminal and
 # starts it. Arguments go to the program (e.g. --port /dev/ttyUSB0 --open).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing (build, run and test tools, and the package checkers), builds
 # everything and runs every test. Arguments go to CMake's configure step.
 set -euo pipefail

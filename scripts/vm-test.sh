@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The VM stage: the window on the kernel's real drivers. Boots Debian's kernel under qemu
 # with the host's root shared read-only, an FTDI adapter (ftdi_sio), a 16550 (8250) and a USB
 # keyboard (hidraw), and runs tst_vm_window in the guest; scripts/vm/host.py plays the far

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TComPort: a non-visual component that owns one serial port. It opens the port with the
 // chosen line settings, runs a worker thread (TCommThread) that sleeps in poll() until the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text forms of the component: the terminator, the enumeration names, and the
 // tokenizer they share.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TCommThread: the worker of one opening of a port. It sleeps in poll() on the port, on a
 // wake-up eventfd and on the modem-line watcher; each event it finds is handed to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial/LineTermios.h"
 
 // Only the kernel's own definitions here: <asm/termbits.h> and the C library's <termios.h>

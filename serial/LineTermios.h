@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Line settings through the kernel's termios2 interface, which takes any baud rate. Its
 // header clashes with the C library's <termios.h>, so it lives in its own file and this

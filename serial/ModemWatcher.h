@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Waiting for a change of the modem input lines blocks in the driver (TIOCMIWAIT), which
 // poll() cannot do. A helper thread sits in that wait and turns each return into a

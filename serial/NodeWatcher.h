@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Waits for a device node (or a link to one) to come back after its device went away, by
 // watching its folder (inotify): an unplugged adapter's node goes, and comes again when it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Output the device did not take at once, sent in order when it is writable again. The
 // component's thread adds to it and the worker sends from it; the worker writes without

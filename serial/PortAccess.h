@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Why a serial port could not be opened, in words a user can act on: missing rights (with
 // the group to join), another program holding it (by name and process id when the system

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Port discovery with the sysfs tty class folder given, so tests can stand in for it.
 

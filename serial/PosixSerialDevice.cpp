@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial device on a POSIX tty.
 
 #include "serial/LineTermios.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The thin layer between the port component and the operating system: one open serial
 // device. The component's logic talks only to this interface, so tests can put a fake

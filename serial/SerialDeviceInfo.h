@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a serial device is, for the port list's tool tips: the USB vendor, product and
 // serial number the system knows of it, and its stable /dev/serial/by-id names.

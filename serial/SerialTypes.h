@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the port component and its device layer share: the line settings' members, the
 // callback signatures and the event and modem bits, apart from the component itself so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Response-time statistics: how fast each target, and each send row, answers over many
 // sends. The window tells each reply's time and each send that got none; this keeps the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Süreler": the response-time statistics as a table, one line per target and per send
 // row, with the histogram of the chosen line. Ctrl+C copies the whole table as

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The entry: command line, settings folder, start options on the window, the program started
 # without a display, and an install moved to another prefix.
 telyolu_add_test(tst_configfolder SOURCES tst_configfolder.cpp LIBS telyolu_app)

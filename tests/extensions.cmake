@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tools beside the designed window: the capture file, port access and discovery extras,
 # and the extension bar in the real window (serial lines on the fake device and on ptys).
 telyolu_add_test(tst_logcapture SOURCES tst_logcapture.cpp LIBS telyolu_log)

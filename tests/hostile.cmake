@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Hostile input at the program's edges: a flood of TCP peers under a low descriptor limit
 # (the peer a process of its own), HTTPS with a certificate no system trusts, a device change
 # beside another transport's data, and Qt's own texts in Turkish.

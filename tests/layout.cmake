@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The style as the user sees it, rendered offscreen.
 telyolu_add_test(tst_layoutstyle SOURCES tst_layoutstyle.cpp LIBS telyolu_window telyolu_hid_fake telyolu_serial_fake)
 

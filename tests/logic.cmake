@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Pure logic: hex text and checksum, stopwatch, INI files, code page, number conversion.
 telyolu_add_test(tst_hextext SOURCES tst_hextext.cpp LIBS telyolu_logic)
 telyolu_add_test(tst_checksums SOURCES tst_checksums.cpp LIBS telyolu_logic)

@@ -1,1 +1,2 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 telyolu_add_test(tst_logview SOURCES tst_logview.cpp LIBS telyolu_log_view)

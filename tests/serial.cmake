@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Serial engine: the port component (on ptys, and on a fake device for modem lines and
 # line errors), its text forms, and port discovery.
 telyolu_add_test(tst_comporttext SOURCES tst_comporttext.cpp LIBS telyolu_serial)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rates beyond the baud list in the real window: chosen from the list's context menu or typed
 // into it, kept from Settings.ini, and read back after opening so that a rate the device
 // refuses or rounds is said in the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checksum kinds of the "Csum" buttons: their check values in both forms, the bytes they
 // cover (those of the designed XOR), and their names as [Ekler] keeps them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8-bit code page tables and the program-wide page.
 
 #include "platform/CodePage.h"

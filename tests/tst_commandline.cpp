@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: options read into what the start does, the errors that stop it, and the
 // help naming the settings folder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port component on a pty: raw mode, bytes in and out, line settings, opening and
 // closing in every order, long transfers, a peer that floods, and a port that vanishes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port component on a fake device, for what a pty cannot play: modem lines, line
 // errors, port names that stand for the machine's own ports, and events whose boundaries
 // the test decides (line delivery in terminator mode).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port component's text forms and defaults: terminator, tokenizer, enumeration names,
 // and how port names map to device nodes. No device is opened here.
 

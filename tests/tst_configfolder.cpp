@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where Settings.ini and Data.ini live: the choice from the command line, the environment and
 // the install layout, the write probe, and the seeding of a first start.
 

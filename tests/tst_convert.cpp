@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text to number: decimal, "$" and "0x" hexadecimal, and the error for anything else.
 
 #include "platform/Convert.h"

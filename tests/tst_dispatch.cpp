@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where typed data goes: the fixed send line to the serial port (text and hex forms, the line
 // end, the timing), the row sends and their "*" mark, and the HTTP request of a row with its
 // failures and its guard against a second send while it waits.

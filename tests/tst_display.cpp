@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How received chunks reach the log: hex or text form, new line or appended, and the
 // response-time line before the first chunk after a timed send.
 

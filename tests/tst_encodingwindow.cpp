@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Metin: UTF-8" in the real window on the fake serial line: received text read as UTF-8
 // across chunks, text sends written as UTF-8 while hex sends stay byte for byte, the choice
 // from [Ekler] KodSayfasi and from the log's menu, applying to what arrives after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Escapes in text sends: what becomes a byte, what is sent as typed, and that the typed runs
 // keep the window's encoding.
 

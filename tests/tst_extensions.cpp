@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tools beside the designed window, driven in the real window as a user drives them:
 // where the bar sits at every width, its choices in Settings.ini [Ekler], the capture file
 // fed by every transport, the modem lines on the fake device, reconnect on a pty that goes

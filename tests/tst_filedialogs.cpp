@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where save dialogs open: the folder chosen last in this run, else the home folder, never
 // the folder the program was started in.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hex text, its bytes, the XOR checksum and the conversion tool.
 
 #include "window/HexText.h"

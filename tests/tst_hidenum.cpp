@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HID enumeration over a folder laid out as sysfs and /dev.
 
 #include "hid/HIDinterface.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fake HID library and the fixture folder that the window's tests are built on.
 
 #include "hid/HIDinterface.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HID library's parts that need no device: report descriptor sizes, report formats, the
 // coalescing of device events, the reader thread on a socket standing in for a hidraw node,
 // the hand-off to the user-interface thread, and its C interface over a fixture folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Tcp Server " against a hostile peer, under a descriptor limit far below what the peer
 // opens: the program stays alive, says what happened, never spins, and serves again once
 // the peer has gone. The peer is a process of its own, so its sockets are not ours.

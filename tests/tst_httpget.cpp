@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP GET on its own: the body read as it comes with only its front kept, answers
 // whatever their status, bodies that break off, endless bodies, cancelling and no answer.
 

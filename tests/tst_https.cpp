@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP transport with an address typed with its scheme: "https://" speaks TLS and trusts
 // only what the system trusts (a certificate it does not is an error that says why, never a
 // retry in plain HTTP), "http://" is plain HTTP, any other scheme is refused in words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // INI files: profile semantics, in-place writes, encodings, the escaped value form,
 // the files of the Windows version, and saves that fail.
 

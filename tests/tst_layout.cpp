@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The designed window: every control with its name, kind, parent, caption and place, in the
 // window's component order; anchors on resize; the start-up state. Then what the window
 // keeps whole whatever the user does: captions, long texts, panels behind splitters, a

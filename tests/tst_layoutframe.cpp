@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's outer geometry under a real window manager, where the frame is drawn by
 // another process and told to the program only after the window is shown. Run through
 // support/with-wm.sh, which gives it an Xvfb display of its own with openbox.

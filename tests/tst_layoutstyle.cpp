@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The style as the user sees it: every text readable against what it is drawn on (4.5:1) in
 // every state, a tick in checked boxes, a focus mark, readable small captions, and message
 // and input boxes wide enough for their title. Colours are measured on rendered controls

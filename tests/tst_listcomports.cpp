@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Port discovery on folders of device nodes that the test makes: symlinks with serial
 // port names that lead to pty slaves, next to names that are no serial port. The machine's
 // own ports are never looked at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture file: a flood of every byte value in chunks of every size lands whole and in
 // order (compared by checksum), a failed write ends the capture with its reason, and a new
 // capture starts its file afresh.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive log: its line model, the store behind it, wrapping, scrolling and selection.
 
 #include "log/LogFindBar.h"

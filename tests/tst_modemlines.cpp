@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DTR and RTS as the port allows them, "Reset" from the DTR box's context menu, and
 // reconnect's lines stamped like received data, driven in the real window.
 

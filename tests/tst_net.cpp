@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The socket layer's own logic, without a window: error numbers and port text.
 
 #include "net/NetComponents.h"

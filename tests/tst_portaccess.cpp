@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why a port cannot be opened, in the user's words; who holds a port; what a device is
 // (tool tips) and which ports this user may not open; and waiting for a device node to
 // come back under its name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Port Ac" / "Port Kapat" on a pty found by "listele", the open failures, a port that goes
 // away under the window, "Temizle" and the panel layout actions.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own texts in Turkish once the start-up has installed its catalogue: the standard
 // buttons of every message box and dialog, and the file dialog's.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Response-time statistics: the figures of known samples, unanswered sends, rows and reset,
 // and the "Süreler" window's table, copy, CSV file and reset.
 

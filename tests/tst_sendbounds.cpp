@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outgoing queues toward a peer that does not read: row timers fill each transport's queue up
 // to its bound and no further, a user's send that does not fit is refused with a log line,
 // and everything accepted reaches the peer whole and in order once it reads.

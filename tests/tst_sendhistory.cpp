@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bottom line's send history: the walk as a shell walks it, its bound, and the real
 // window's Up and Down over what it sent, kept across starts in Settings.ini.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Send rows: their names and places on both panels, the room they take from the receive
 // panel, the column toggles and the refit of the data fields, the row timers, Enter in a data
 // field and naming a send button.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings.ini and Data.ini: the first run without them, a save and load round trip of the
 // rows and settings, files written by the Windows version, hand-edited files, and files that
 // cannot be written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's port, rate and --open applied to the real window.
 
 #include "app/CommandLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program itself, started as a user starts it from a shell without a display: --help and
 // --version answer and exit, a faulty line or an unusable settings folder stops the start.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The response-time stopwatch, driven by a counter the test moves by hand.
 
 #include "window/UnitStopWatch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Tcp Client" and "idtcp" on 127.0.0.1: connecting, the connection's log lines and error
 // numbers, reads of at most 2048 bytes, and the blocking line exchange with its late answers
 // and its reconnect after the server went away.

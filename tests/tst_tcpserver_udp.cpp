@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Tcp Server " and the UDP endpoint on 127.0.0.1: who connects, what any peer sends, rows
 // to the newest peer only, switching off, listen and bind failures, and datagrams both ways
 // with the endpoint binding itself again after "Port Kapat".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-8 read across the chunks of a stream: every split point of valid text and of text with
 // invalid sequences gives the text read whole, and no valid byte near an invalid one is lost.
 

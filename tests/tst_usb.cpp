@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // USB HID devices through the fake library: the scan's list and preselection, opening and
 // closing, sending text in 64-byte reports, input reports in the log, device changes, and
 // the row send path.

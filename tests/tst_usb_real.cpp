@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real HID library in the running window: on a machine without HID devices the scan
 // says so.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device plugged in or out lists the devices again. What another transport brought into
 // the log stays there; the user's own "Usb Tara" clears the log as designed.
 

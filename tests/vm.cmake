@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window on the kernel's real drivers, inside the guest of scripts/vm-test.sh (the VM
 # stage of .ci/run). Built with the tests but not registered in CTest: outside the guest
 # there is no far end to talk to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The checksum kinds the "Csum" buttons can append. Each covers the same bytes of the hex
 // text as the designed XOR ("Sıra" applies); only XOR starts from "Offset".

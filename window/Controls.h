@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small widgets that stand in for the original's panels, splitters, radio groups and shape.
 

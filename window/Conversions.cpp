@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Csum and CR+LF buttons of the send fields and the "Çevir" conversion tool.
 
 #include "window/Checksums.h"

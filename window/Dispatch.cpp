@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where typed data goes: the fixed send line to the serial port or the UDP endpoint, and a
 // send row to every transport that is switched on, in a fixed order.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Escapes in text sends: \r \n \t \0 \\ and \xHH (two hex digits, either case) stand for
 // their bytes. A backslash before anything else, "\x" without two hex digits and a last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rates beyond the baud list: "Diğer hız…" in the list's context menu, or digits typed while
 // the list has the focus and then Enter, add the rate to the list and select it; a stored

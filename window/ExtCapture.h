@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Kayıt": a capture file of every received byte, exactly as it arrived, from every
 // transport. The file's name and size show beside the button while it runs; a write error

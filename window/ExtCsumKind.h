@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The checksum kind of the "Csum" buttons: chosen in the context menu of the "CSum" group,
 // shown in its tool tip, kept in [Ekler] CsumTuru. The window computes the checksum; this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Escapes in text sends (\r \n \t \0 \\ \xHH): switched in the log's context menu, kept in
 // [Ekler] Kacis. The window asks the host for a text send's bytes; with this on, the host

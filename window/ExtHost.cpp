@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host of the tools beside the designed window: the header row's free part, the [Ekler]
 // section, the log's context menu and the serial component's events.
 

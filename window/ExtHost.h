@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tools beside the designed window may know of it. Each tool is a feature class of
 // its own (window/Ext*.h) that sees the window only through this host: it listens to the

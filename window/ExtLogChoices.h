@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Zaman" and "Giden": the wall-clock time before each log line, and the sent bytes in the
 // log. The log obeys them; this feature only holds the choice.

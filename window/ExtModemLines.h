@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial port's modem lines: "DTR" and "RTS" boxes for the output lines, lamps for the
 // input lines CTS, DSR, DCD and RI, and "Break", which holds the transmit line in the break

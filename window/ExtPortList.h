@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The port list's extras: the rates above 115200 that USB adapters and UARTs offer, the last
 // opened device path selected at start when its node is there, a tool tip of what each

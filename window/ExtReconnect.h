@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Yeniden bağlan": when the open adapter is unplugged, its device node (or the link it was
 // opened by) is watched, and the port is opened again with the same settings once it is

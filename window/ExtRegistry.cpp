@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tools beside the designed window, one line each, in the order of the header row and
 // of their keys in [Ekler].
 

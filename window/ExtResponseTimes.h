@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Süreler" (Ctrl+Shift+R, or the log's context menu): response-time statistics per target
 // and per send row, from the times the host tells: the same send and reply points as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Up and Down in the bottom line walk the lines sent from it, this session's and the last
 // ones', kept in Settings.ini's [Gecmis] (written only once there is a line to keep).

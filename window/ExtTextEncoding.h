@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Metin: UTF-8": received text read, and text sends written, as UTF-8 instead of the code
 // page's rules. The window does the reading and writing; this feature holds the choice,

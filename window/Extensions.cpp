@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the tools beside the designed window: the parts it lends to their
 // host, what it does when they ask, and the one place they are registered (ExtRegistry.cpp).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hex text (pairs of hexadecimal digits, blanks anywhere) and the terminal's XOR checksum.
 

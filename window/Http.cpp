@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP request of a row: one GET that carries the row's data as its body, with a time
 // limit, a busy cursor while it waits, and Escape to give up on it.
 

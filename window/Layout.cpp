@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's controls as designed: names, kinds, captions, places, anchors, fonts and
 // states, created in the window's component order.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keyboard's way through the window: Tab follows the layout, panel by panel from the top
 // (the receive panel, the rows at the left and at the right, the control panel), and within

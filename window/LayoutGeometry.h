@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's geometry rules as plain functions: how far the splitters and a shrinking
 // window may squeeze each panel, and where a stored outer rectangle may go on the screens at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Send rows that have no widgets yet. A panel shows only the rows near its bottom: rows far
 // above its top edge cannot be seen, and by the thousand their widgets would be most of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening and closing the chosen port, clearing the log, and the panel layout actions.
 
 #include "log/LogView.h"

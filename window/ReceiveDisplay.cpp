@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive log: every chunk that arrives, as text or hex pairs, on a new line or
 // appended, with the response time of the last timed send before the first reply.
 

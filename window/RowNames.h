@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A send row's members are tied only by their names: a base name ("EditXData",
 // "ButtonYGonder", ...) followed by the row's index, which is empty for the template row.

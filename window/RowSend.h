@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A row send as the user gave it, and the bound every outgoing queue keeps to.
 

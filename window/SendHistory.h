@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lines sent from the bottom line, walked with Up and Down as a shell walks its history:
 // at most Bound distinct lines, the newest last; a line sent again moves to the newest place.

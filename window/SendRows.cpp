@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Send rows: adding them, the column toggles and the refit of the data fields, the per-row
 // timers, sending with Enter, and naming a send button. A row's members are tied only by the
 // index in their names; every handler finds its row's members by name.

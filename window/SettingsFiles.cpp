@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings.ini (line settings, checksum options, address, port, log font) and Data.ini (send
 // rows, column toggles, display choice, window geometry), both beside the executable.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's look: dark surfaces with gold accents, in one table of colours from which the
 // palette, the style sheet and the drawn indicators are made. Every text stands at a contrast

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Tcp Client", an event-driven connection that shows whatever the server sends, and
 // "idtcp", a blocking client that writes a line and waits briefly for one back.
 

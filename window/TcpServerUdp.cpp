@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Tcp Server ", which shows what any connected peer sends and writes rows to the newest
 // peer (of a bounded number, so that no peer can use up the program's descriptors), and the UDP
 // endpoint that "Port Ac" opens when "Udp" is chosen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text as UTF-8 on the wire: the received stream read across its chunks, and text sends
 // written as UTF-8. Hex forms never pass through here, so they stay byte for byte.

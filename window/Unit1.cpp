@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's life: creation, first showing, resize, close and destruction, and the
 // wiring of every control to its handler.
 

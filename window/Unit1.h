@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The terminal's main window. Its handlers are spread over one file per area:
 //   Layout.cpp          controls, places, anchors, component order and lookup

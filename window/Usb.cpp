@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // USB HID devices: the list of the scan, opening and closing one device through the HID
 // library, sending text to it in 64-byte reports, and showing its input reports in the log.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Connects controls to the window's handlers. Every handler runs guarded: an error that
 // escapes it ends in the general error box and the program goes on.

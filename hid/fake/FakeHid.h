@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HID library's fake: the same C functions as the real library (link telyolu_hid_fake
 // instead of it), programmed and observed through these. Callbacks run on the calling

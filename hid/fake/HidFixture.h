@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A folder laid out as sysfs and /dev with hidraw interfaces in it. While a fixture lives,
 // FindHIDDevices reads it instead of the machine's devices:

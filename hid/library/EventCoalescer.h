@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns a burst of device events into one notice. Plugging in one device brings an event for
 // each of its HID interfaces within milliseconds; the window should rescan once, after the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HID library on hidapi (hidraw) and libudev. Only the functions of its interface leave
 // the shared object; everything else is hidden.
 #pragma GCC visibility push(default)

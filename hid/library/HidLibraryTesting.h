@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Beyond the library's interface, for its own tests: where its inventory looks for the hidraw
 // interfaces (a folder laid out as sysfs, and one standing for /dev).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "hid/library/HidReportDelivery.h"
 
 THidReportDelivery::THidReportDelivery(size_t capacity, TReportHandler onReport,

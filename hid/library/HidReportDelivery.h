@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Input reports on their way from the reader's thread to the user-interface thread. A device
 // can send reports faster than the window shows them; posting each one as an event of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the input reports of an open hidraw node on a thread of its own. The thread sleeps in
 // poll() on the node and on a wake event; a node that hangs up or fails ends it (an unplugged

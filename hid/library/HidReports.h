@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The library's report formats: the caller's 64-byte reports cut or padded to the device's
 // own output report, raw input reports turned into the callback's form, and the device

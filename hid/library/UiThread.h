@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The library's two callbacks update the window, so they run on the thread of its event
 // loop: the library's threads post them there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Watches udev for hidraw interfaces coming and going, on a thread of its own, and reports
 // each burst of changes once (see TEventCoalescer). Events come from udev rather than the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An eventfd that a worker thread polls beside its device, so that stopping it wakes it at
 // once instead of on the next timeout.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs as the guest's first process on the overlay root: the system mounts, udev (so that
 # /dev/serial/by-id and the hidraw nodes appear as on a desktop), then the window's test.
 # The host learns of each step through files on the share.

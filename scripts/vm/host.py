@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The host's half of the VM stage (started by scripts/vm-test.sh).
 
 Starts qemu with the guest's devices, holds the far ends of its two serial lines (ptys whose

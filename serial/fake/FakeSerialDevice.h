@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A serial line for tests: the component opens a fake device that talks to the test
 // through a socket pair, and whose modem lines and error counters the test sets, which a

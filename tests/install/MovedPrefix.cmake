@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a prefix, moves the prefix elsewhere and starts the program from
 # there without a display: the HID library must be found relative to the executable, and the
 # installed program must keep its settings in the user's XDG folder. The build tree's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Replaces the message boxes for a test: records what would have been shown and answers
 // input boxes from a queue. Installed for its lifetime.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's serial port on a fake line, for tests that need what a pty cannot give
 // (modem lines, line errors, a refused rate) or that feed the window chunk by chunk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hostile peer for the TCP server's tests, in a process of its own so that its sockets do
 // not count against the descriptors of the program under test:
 //   tst_hostile_flood PORT COUNT DEADLINE_MS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tests on 127.0.0.1 share: how long they wait for a network event, ports that were
 // free a moment ago, and a byte stream whose pieces cannot be confused with one another.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A pty pair standing in for a serial line: the program opens SlavePath() as its port, the
 // test plays the device on the master side.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An HTTP server on 127.0.0.1 that reads each request whole and hands its connection to the
 // test, which answers as it likes: a whole answer, a part of one, an endless one, or none.

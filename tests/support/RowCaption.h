@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Renames a send row's button as a user does: a right click on the button, then "İsim Ata"
 // in its menu, answering the input box with the caption.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real main window in a temporary settings folder, with the dialogs replaced by a
 // recorder, driven as a user drives it: controls are found by their designed name, clicked,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opens the serial port of a real window on a pty, the way a user does: the device's path as
 // the chosen entry of the port list, the line settings as loaded, then "Port Ac".

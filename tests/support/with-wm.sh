@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program on a display of its own with a real window manager: a fresh Xvfb (the
 # server picks a free display number) and openbox. Exits 77, which CTest counts as skipped,
 # when either is not installed. Both wait for their readiness through FIFOs, with a bound.

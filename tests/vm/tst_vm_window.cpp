@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on the kernel's real drivers, inside the guest of scripts/vm-test.sh: an FTDI
 // adapter on ftdi_sio (/dev/ttyUSB0), a 16550 on the 8250 driver (/dev/ttyS1) and a USB
 // keyboard on hidraw. The host holds the far ends of both lines and the hands that unplug
