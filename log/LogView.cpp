@@ -113,6 +113,10 @@ void TLogView::AppendBytes(QByteArrayView bytes, TLogByteForm form) {
     FPrivate->ContentChanged();
 }
 
+void TLogView::CountReceived(qint64 bytes) {
+    FPrivate->store.CountReceived(bytes);
+}
+
 void TLogView::Clear() {
     FPrivate->store.Clear();
     FPrivate->rows.Reset();

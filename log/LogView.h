@@ -27,6 +27,8 @@ public:
     // Received bytes in the form they are shown in, on a new line or continuing the last.
     void AddBytes(QByteArrayView bytes, TLogByteForm form);
     void AppendBytes(QByteArrayView bytes, TLogByteForm form);
+    // Received bytes shown as text of the log's own still count in the dump's offsets.
+    void CountReceived(qint64 bytes);
     void Clear();
     // Brings the last line into view (at the next repaint; cheap to call per chunk) while
     // the view follows new data: it does until the user scrolls away from the end, and again

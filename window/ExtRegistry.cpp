@@ -6,6 +6,7 @@
 #include "window/ExtCapture.h"
 #include "window/ExtCsumKind.h"
 #include "window/ExtEscapes.h"
+#include "window/ExtHexDump.h"
 #include "window/ExtHost.h"
 #include "window/ExtLogChoices.h"
 #include "window/ExtModemLines.h"
@@ -28,5 +29,6 @@ void AddExtensions(TExtensionHost& host) {
     new TBaudRates(host);
     new TSendHistoryKeys(host);
     new TTextEncoding(host);
+    new THexDump(host);
     new TPlot(host);
 }

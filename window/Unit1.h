@@ -345,6 +345,9 @@ private:
     TUtf8Stream ReceivedUtf8;
     // Received text by the chosen encoding, timed and placed as bytes are.
     void ShowReceivedText(const QString& text);
+    // Received bytes as a hex dump rather than by "hex / string".
+    bool LogDump = false;
+    void ShowReceivedDump(QByteArrayView bytes, const QString& stamp);
     // The bytes of a row's text: its code page or UTF-8.
     QByteArray TextSendBytes(const QString& text) const;
     // The text of a row's bytes, for the transports that take text (HTTP).

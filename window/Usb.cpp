@@ -4,6 +4,7 @@
 
 #include "hid/HID_Intf.h"
 #include "log/LogView.h"
+#include "log/TimeStamp.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
@@ -208,6 +209,9 @@ void TForm1::HIDReceiveCallBack(const THIDReport& report, uint8_t length) {
     reading.Stop();
     ExtensionHost->NoteReport(reading.ElapsedMiliseconds());
     const QByteArrayView data(reinterpret_cast<const char*>(report.Data), n);
+    if (LogDump)
+        return ShowReceivedDump(data, LogTimestamps ? LogTimeStamp() : QString());
+    Memo1->CountReceived(n);
     Memo1->AppendText(TextUtf8 ? ReceivedUtf8.Decode(data) : AnsiCodePage().ToUnicode(data));
     Memo1->ScrollToEnd();
 }
