@@ -10,10 +10,14 @@
 //   0 add a line, 1 append text, 2 add bytes, 3 append bytes: a length byte, then the
 //     characters or bytes;
 //   4 repeat the last of those: a count byte, below F0 the count itself, from F0 on 4096
-//     times (byte - EF) (long logs are few, so most runs stay quick);
+//     times (byte - EF);
 //   5 wrap at a number of columns: one byte;
 //   6 clear;
 //   7 fill the shared table in place with another table's characters: one byte.
+// A log stops growing at kShortUnits shown characters, unless the input begins with FC 00 (a
+// repeat before there is anything to repeat): then at kMostUnits. Long logs are what cross
+// the groups of line starts and their 16-bit offsets, but they cost a hundred times a short
+// one, and most mutations of the repeat counts would make every input long.
 
 #include "FuzzSupport.h"
 #include "log/LogDump.h"
@@ -34,19 +38,20 @@ struct TShown {
     enum TBreak : quint8 { None, CR, LF } breaks = None;
 };
 
-// A dump line as the canonical dump writes it, upper case: offset, pairs, the ASCII between
-// bars.
+// A dump line as the canonical dump writes it, upper case: offset, the two halves of hex
+// pairs, the ASCII between bars.
 QString ReferenceDumpLine(qint64 offset, const QByteArray& bytes) {
-    QString line = QString::asprintf("%08X  ", unsigned(quint64(offset) & 0xFFFFFFFF));
-    QString ascii;
-    for (int i = 0; i < 16; ++i) {
-        line += i < bytes.size() ? QString::asprintf("%02X ", uchar(bytes[i])) : QString(3, u' ');
-        if (i == 7)
-            line += u' ';
-        if (i < bytes.size())
-            ascii += uchar(bytes[i]) >= 0x20 && uchar(bytes[i]) < 0x7F ? QChar(bytes[i]) : u'.';
-    }
-    return line + u' ' + u'|' + ascii + u'|';
+    const QByteArray offsetDigits =
+        QByteArray::number(quint64(offset) & 0xFFFFFFFF, 16).rightJustified(8, '0');
+    auto half = [&bytes](qsizetype from) {
+        return bytes.mid(from, 8).toHex(' ').leftJustified(23, ' ');
+    };
+    QByteArray ascii = bytes;
+    for (char& c : ascii)
+        if (uchar(c) < 0x20 || uchar(c) >= 0x7F)
+            c = '.';
+    return QString::fromLatin1((offsetDigits + "  " + half(0) + "  " + half(8)).toUpper() + "  |" +
+                               ascii + '|');
 }
 
 class TReferenceLog {
@@ -390,6 +395,7 @@ void CheckLine(const TLogStore& store, const TReferenceLog& reference, qsizetype
 // reading one line (Line, Runs) are tried on all lines of a short log and on the first, the
 // last and some picked ones of a long one.
 constexpr qsizetype kLinesReadWhole = 512;
+constexpr qint64 kLongText = qint64(1) << 14;
 
 void CheckLines(const TLogStore& store, const TReferenceLog& reference, TPicker& pick) {
     const QStringList& lines = reference.Lines();
@@ -425,8 +431,8 @@ TLogPos SomePlace(const QStringList& lines, TPicker& pick) {
 
 void CheckCopies(const TLogStore& store, const TReferenceLog& reference, TPicker& pick) {
     const QStringList& lines = reference.Lines();
-    // A copy costs a pass over the lines between its places; long logs get a few.
-    const int copies = lines.size() > 1000 ? 3 : 16;
+    // A copy costs a pass over the text between its places; long logs get a few.
+    const int copies = reference.Length() > kLongText ? 3 : 16;
     for (int i = 0; i < copies; ++i) {
         const TLogPos from = SomePlace(lines, pick);
         const TLogPos to = SomePlace(lines, pick);
@@ -488,6 +494,13 @@ void CheckAll(const TLogStore& store, const TLogRows& rows, const TReferenceLog&
 // Enough to cross groups of line starts and their 16-bit offsets, not so much that a run
 // takes long.
 constexpr qint64 kMostUnits = qint64(1) << 17;
+// Enough for many lines, rows and forms in one log, and quick.
+constexpr qint64 kShortUnits = qint64(1) << 12;
+
+qint64 UnitsAllowed(const uint8_t* bytes, size_t size) {
+    const bool asked = size >= 2 && bytes[0] == 0xFC && bytes[1] == 0x00;
+    return asked ? kMostUnits : kShortUnits;
+}
 // What a chunk costs of that besides its characters: most checks go over every line, so a
 // log of a hundred thousand empty lines would take as long as a hundred inputs; this still
 // leaves room for twice the lines of a group.
@@ -528,6 +541,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     TChunk last;
     bool haveLast = false;
     qint64 units = 0;
+    const qint64 mostUnits = UnitsAllowed(bytes, size);
     // Each received byte is kept as itself, each character of the log's own as UTF-16.
     qint64 stored = 0;
     auto apply = [&](const TChunk& chunk) {
@@ -543,12 +557,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             FUZZ_CHECK_EQUAL(store.LineLength(store.LineCount() - 1),
                              reference.Lines().last().size());
     };
-    while (!script.AtEnd() && units < kMostUnits) {
+    while (!script.AtEnd() && units < mostUnits) {
         const uint8_t op = script.Byte();
         switch (op & 7) {
         case 4: {
             const int count = RepeatCount(script.Byte());
-            for (int i = 0; haveLast && i < count && units < kMostUnits; ++i)
+            for (int i = 0; haveLast && i < count && units < mostUnits; ++i)
                 apply(last);
             break;
         }
