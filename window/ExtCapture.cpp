@@ -48,7 +48,8 @@ TCapture::TCapture(TExtensionHost& host) : QObject(&host), FHost(host) {
     setObjectName(QStringLiteral("Capture"));
     FButton = host.AddHeaderButton(
         QStringLiteral("ButtonKayit"), QStringLiteral("Kayıt"),
-        QStringLiteral("Alınan her baytı bir dosyaya yaz (sağ tık: kayıt seçenekleri)"));
+        QStringLiteral(
+            "Alınan baytları ya da günlüğün metnini bir dosyaya yaz (sağ tık: seçenekler)"));
     FButton->setCheckable(true);
     // Name above size in the small font: two short lines fit where one long one would not.
     FStatus = new QLabel(host.HeaderRow());
