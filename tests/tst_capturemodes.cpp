@@ -11,8 +11,12 @@
 #include "window/ExtCapture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -45,6 +49,24 @@ void QuickCaptureKey(const TWindowFixture& w) {
 class TestCaptureModes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The choices are a right click away: on the button, and as "Kayıt" in the log's menu.
+    void choicesInBothMenus() {
+        TWindowFixture w;
+        auto* choices = w.Child<QMenu>(QStringLiteral("KayitMenusu"));
+        auto* button = w.Child<QPushButton>(Kayit);
+        emit button->customContextMenuRequested(button->rect().center());
+        QTRY_COMPARE(QApplication::activePopupWidget(), choices);
+        choices->close();
+        w.ContextMenu(QStringLiteral("Memo1"));
+        QMenu* logMenu = nullptr;
+        QTRY_VERIFY((logMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        const QList<QAction*> entries = logMenu->actions();
+        QVERIFY(std::any_of(entries.begin(), entries.end(), [&](QAction* entry) {
+            return entry->text() == QStringLiteral("Kayıt") && entry->menu() == choices;
+        }));
+        logMenu->close();
+    }
+
     // The file holds what the log shows from the start to the end of the capture: time
     // stamps, sends, text and hex alike, as UTF-8 with "\n" line ends; the lines that say
     // where the capture goes are not part of it.
