@@ -164,7 +164,8 @@ private Q_SLOTS:
 
     // Ctrl+Shift+K starts a capture at once in the folder chosen (made when missing) and
     // stops it; a second one never takes the first one's file. A folder that cannot be
-    // made says so. The choices come back at the next start.
+    // made says so. A capture may run while the window closes. The choices come back at the
+    // next start.
     void quickCaptureAndTheChoicesKept() {
         QString dir;
         const QRegularExpression quickName(
@@ -207,7 +208,9 @@ private Q_SLOTS:
                  {QByteArray("KayitBicimi=metin"), QByteArray("KayitDosyaVarsa=ekle"),
                   QByteArray("KayitParcaMiB=5"), "KayitKlasoru=" + folder.toUtf8()})
                 QVERIFY2(ini.contains(entry), entry.constData());
+            QuickCaptureKey(w); // still running when the window closes
             w.CloseAndDestroy();
+            QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
         }
         TWindowFixture again([&](const QString& newDir) {
             QFile::copy(dir + QStringLiteral("/Settings.ini"),

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <utility>
 
@@ -80,8 +81,9 @@ TCapture::TCapture(TExtensionHost& host) : QObject(&host), FHost(host) {
     connect(&FStatusTimer, &QTimer::timeout, this, &TCapture::ShowStatus);
 }
 
+// The log may be gone already when the window closes: its observer is left to find this
+// object gone instead.
 TCapture::~TCapture() {
-    FHost.ObserveLogText({});
     FFile.Stop();
 }
 
@@ -255,7 +257,10 @@ void TCapture::Start(const QString& path) {
     // The line that says where the capture goes is not part of it.
     FRunningForm = form;
     if (form == TForm::Text)
-        FHost.ObserveLogText([this](const QString& text) { TakeText(text); });
+        FHost.ObserveLogText([self = QPointer(this)](const QString& text) {
+            if (self)
+                self->TakeText(text);
+        });
     FStatusTimer.start();
     ShowStatus();
 }
