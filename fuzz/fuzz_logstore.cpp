@@ -544,8 +544,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const qint64 mostUnits = UnitsAllowed(bytes, size);
     // Each received byte is kept as itself, each character of the log's own as UTF-16.
     qint64 stored = 0;
+    // What a text capture is told, piece by piece.
+    QString told;
     auto apply = [&](const TChunk& chunk) {
+        const TLogPos settled = store.SettledEnd();
         Apply(chunk, store, reference);
+        told += store.Text(settled, store.SettledEnd());
         rows.Sync();
         units += chunk.text.size() + 3 * chunk.bytes.size() + kUnitsPerChunk;
         stored += 2 * chunk.text.size() + chunk.bytes.size();
@@ -571,6 +575,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             break;
         case 6:
             CheckAll(store, rows, reference, pick);
+            FUZZ_CHECK_EQUAL(told, store.Text({}, store.SettledEnd()));
+            told.clear();
             store.Clear();
             rows.Reset();
             reference.Clear();
@@ -589,6 +595,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         }
     }
     CheckAll(store, rows, reference, pick);
+    FUZZ_CHECK_EQUAL(told, store.Text({}, store.SettledEnd()));
     // Nothing of this input stays behind for the next one (nor looks like a leak).
     log.Clear();
     return 0;

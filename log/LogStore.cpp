@@ -476,6 +476,13 @@ bool TLogStore::ContinuesDump() const {
     return FStarts.Last() != end && s.stream + (end - s.byte) == FReceived;
 }
 
+TLogPos TLogStore::SettledEnd() const {
+    const TLogPos end = End();
+    if (ContinuesDump() && end.column < DumpLineLength(kDumpLineBytes))
+        return {end.line, 0};
+    return end;
+}
+
 // Something other than dump bytes goes on its own line after a dump line.
 void TLogStore::EndDumpLine() {
     if (!FStretches.empty() && FStretches.back().form == TForm::Dump &&

@@ -102,6 +102,9 @@ public:
     // The text between two places, lines joined with "\n".
     QString Text(TLogPos from, TLogPos to) const;
     TLogPos End() const;
+    // The end of the text no later append changes: End(), but the start of a last dump line
+    // that still grows (its blanks become hex pairs as bytes arrive).
+    TLogPos SettledEnd() const;
     // The characters of columns [begin, end) of a line, written to out.
     void Render(qsizetype line, qsizetype begin, qsizetype end, char16_t* out) const;
     QString Mid(qsizetype line, qsizetype begin, qsizetype count) const;

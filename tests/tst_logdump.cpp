@@ -154,6 +154,27 @@ private slots:
         QCOMPARE(store.Length(), chars);
     }
 
+    // What a text capture is told piece by piece (the text up to the settled end after each
+    // append) adds up to the log's text: a dump line still filling is told once it is whole
+    // or ended, never as a part that changes afterwards.
+    void settledTextAddsUp() {
+        TLogStore store;
+        QString told;
+        auto run = [&](const QStringList& script) {
+            for (const QString& step : script) {
+                const TLogPos from = store.SettledEnd();
+                Run(store, {step});
+                told += store.Text(from, store.SettledEnd());
+            }
+        };
+        run({"L:* Port", "D:ABC", "D:DEFGHIJKLMNOP"});
+        QCOMPARE(told, "* Port\n" + DumpLine(0, Abc16.toLatin1()));
+        run({"D:qr"});
+        QCOMPARE(told, "* Port\n" + DumpLine(0, Abc16.toLatin1()) + u'\n');
+        run({"D:s", "L:[5 msn] ", "T:x"});
+        QCOMPARE(told, store.Text());
+    }
+
     // Copy, search and save read the dump's text; the store keeps one byte per dump byte.
     void copySearchSaveAndCost() {
         TLogStore store;
