@@ -493,7 +493,7 @@ void CheckAll(const TLogStore& store, const TLogRows& rows, const TReferenceLog&
 
 // Enough to cross groups of line starts and their 16-bit offsets, not so much that a run
 // takes long.
-constexpr qint64 kMostUnits = qint64(1) << 17;
+constexpr qint64 kMostUnits = qint64(1) << 16;
 // Enough for many lines, rows and forms in one log, and quick.
 constexpr qint64 kShortUnits = qint64(1) << 12;
 
@@ -502,9 +502,9 @@ qint64 UnitsAllowed(const uint8_t* bytes, size_t size) {
     return asked ? kMostUnits : kShortUnits;
 }
 // What a chunk costs of that besides its characters: most checks go over every line, so a
-// log of a hundred thousand empty lines would take as long as a hundred inputs; this still
-// leaves room for twice the lines of a group.
-constexpr qint64 kUnitsPerChunk = 16;
+// log of sixty thousand empty lines would take as long as a hundred inputs; this still
+// leaves room for more lines than a group holds.
+constexpr qint64 kUnitsPerChunk = 8;
 
 int RepeatCount(uint8_t code) {
     return code < 0xF0 ? code : (code - 0xEF) * 4096;
