@@ -84,15 +84,27 @@ void AppendStamped(TLogView& log, QByteArrayView bytes, TLogByteForm form) {
 }
 
 // Received text continuing the log, with the time before each line it begins.
-void AppendStampedText(TLogView& log, QStringView text) {
+template <typename TAppend>
+void AppendStampedText(TLogView& log, QStringView text, const TAppend& append) {
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype end = EndOfLine(text, at);
         const QStringView piece = text.sliced(at, end - at);
         if (piece.front() != u'\r' && piece.front() != u'\n' && log.LastLineEmpty())
             log.AppendText(LogTimeStamp());
-        log.AppendText(piece);
+        append(piece);
         at = end;
     }
+}
+
+// Each byte as the character of the same code: ASCII runs of decoded UTF-8 read back so.
+const TLogCharTable& SameCodeTable() {
+    static const TLogCharTable table = [] {
+        TLogCharTable same{};
+        for (int byte = 0; byte < 256; ++byte)
+            same[size_t(byte)] = char16_t(byte);
+        return same;
+    }();
+    return table;
 }
 
 } // namespace
@@ -128,18 +140,27 @@ void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
     Memo1->ScrollToEnd();
 }
 
-// UTF-8 text is kept as the characters it decoded to: a character has no byte of its own
-// to be read by a table.
 void TForm1::ShowReceivedText(const QString& text) {
     if (CheckBoxYeniSatiraEkle->isChecked()) {
         Memo1->AddLine(LogTimestamps ? LogTimeStamp() : QString());
-        Memo1->AppendText(text);
+        AppendDecodedText(text);
     } else if (LogTimestamps) {
-        AppendStampedText(*Memo1, text);
+        AppendStampedText(*Memo1, text, [this](QStringView piece) { AppendDecodedText(piece); });
     } else {
-        Memo1->AppendText(text);
+        AppendDecodedText(text);
     }
     Memo1->ScrollToEnd();
+}
+
+// A character beyond ASCII has no byte of its own to be read by a table: it is kept as
+// UTF-16, long ASCII runs as their bytes.
+void TForm1::AppendDecodedText(QStringView text) {
+    for (const TAsciiRuns::TPiece& piece : ReceivedRuns.Split(text)) {
+        if (piece.Ascii)
+            Memo1->AppendBytes(piece.Text.toLatin1(), TLogByteForm::Text(SameCodeTable()));
+        else
+            Memo1->AppendText(piece.Text);
+    }
 }
 
 // A send reads as one side of a dialogue: "> " and its bytes in the form received data are

@@ -76,6 +76,48 @@ void TUtf8Stream::Reset() {
     FPending.clear();
 }
 
+std::vector<TAsciiRuns::TPiece> TAsciiRuns::Split(QStringView text) {
+    std::vector<TPiece> pieces;
+    for (qsizetype at = 0; at < text.size();) {
+        const bool ascii = text[at].unicode() < 0x80;
+        qsizetype end = at + 1;
+        while (end < text.size() && (text[end].unicode() < 0x80) == ascii)
+            ++end;
+        const QStringView run = text.sliced(at, end - at);
+        if (ascii) {
+            Add(pieces, run, KeepAsBytes(run.size()));
+        } else {
+            FInBytes = false;
+            FRunAsUtf16 = 0;
+            Add(pieces, run, false);
+        }
+        at = end;
+    }
+    return pieces;
+}
+
+bool TAsciiRuns::KeepAsBytes(qsizetype runLength) {
+    if (FInBytes)
+        return true;
+    if (runLength >= ChangeCost || FRunAsUtf16 + runLength >= SlowRunCost) {
+        FInBytes = true;
+        FRunAsUtf16 = 0;
+        return true;
+    }
+    FRunAsUtf16 += runLength;
+    return false;
+}
+
+// A run joins the piece before it when kept the same way.
+void TAsciiRuns::Add(std::vector<TPiece>& pieces, QStringView text, bool ascii) {
+    if (!pieces.empty() && pieces.back().Ascii == ascii) {
+        const QStringView last = pieces.back().Text;
+        pieces.back().Text = QStringView(last.data(), last.size() + text.size());
+        return;
+    }
+    pieces.push_back({text, ascii});
+}
+
 QByteArray TextToUtf8(QStringView text) {
     return text.toUtf8();
 }

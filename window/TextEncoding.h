@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <vector>
 
 // The characters of a stream of UTF-8 bytes that arrives in chunks: a sequence split between
 // two chunks comes out whole with the second one; an invalid byte becomes U+FFFD and the
@@ -20,6 +21,33 @@ public:
 private:
     // The start of a sequence that the next chunk may complete.
     QByteArray FPending;
+};
+
+// How decoded text is kept by the log at about one byte per received byte: runs of ASCII as
+// their bytes, the rest as UTF-16. Each change between the two costs the log a record of a
+// few dozen bytes, so only long runs change: a run of ChangeCost in one piece of text, or a
+// run that has gone on over several pieces for SlowRunCost (received in small chunks, the
+// run's length is not known ahead). Prose with a letter beyond ASCII every few words thus
+// stays UTF-16 and costs what it cost before.
+class TAsciiRuns {
+public:
+    struct TPiece {
+        QStringView Text;
+        bool Ascii = false;
+    };
+    static constexpr qsizetype ChangeCost = 64;
+    static constexpr qsizetype SlowRunCost = 4 * ChangeCost;
+
+    // The pieces of the next text of the stream, in order; they point into text.
+    std::vector<TPiece> Split(QStringView text);
+
+private:
+    bool KeepAsBytes(qsizetype runLength);
+    static void Add(std::vector<TPiece>& pieces, QStringView text, bool ascii);
+
+    bool FInBytes = false;
+    // ASCII of the current run kept as UTF-16 so far.
+    qsizetype FRunAsUtf16 = 0;
 };
 
 // The whole-text forms, for sends and replies that come as one piece.

@@ -343,8 +343,12 @@ private:
     bool TextUtf8 = false;
     // The received stream's sequence begun in one chunk and ended in the next.
     TUtf8Stream ReceivedUtf8;
+    // Which of the decoded text the log keeps as bytes.
+    TAsciiRuns ReceivedRuns;
     // Received text by the chosen encoding, timed and placed as bytes are.
     void ShowReceivedText(const QString& text);
+    // Decoded UTF-8 continuing the log's last line, at about a byte per received byte.
+    void AppendDecodedText(QStringView text);
     // The bytes of a row's text: its code page or UTF-8.
     QByteArray TextSendBytes(const QString& text) const;
     // The text of a row's bytes, for the transports that take text (HTTP).

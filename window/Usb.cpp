@@ -208,7 +208,10 @@ void TForm1::HIDReceiveCallBack(const THIDReport& report, uint8_t length) {
     reading.Stop();
     ExtensionHost->NoteReport(reading.ElapsedMiliseconds());
     const QByteArrayView data(reinterpret_cast<const char*>(report.Data), n);
-    Memo1->AppendText(TextUtf8 ? ReceivedUtf8.Decode(data) : AnsiCodePage().ToUnicode(data));
+    if (TextUtf8)
+        AppendDecodedText(ReceivedUtf8.Decode(data));
+    else
+        Memo1->AppendText(AnsiCodePage().ToUnicode(data));
     Memo1->ScrollToEnd();
 }
 
