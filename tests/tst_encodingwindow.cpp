@@ -242,9 +242,9 @@ private slots:
         QCOMPARE(w.LastLogLine(), designed + QStringLiteral("ş") + designed);
     }
 
-    // Long ASCII runs are kept in another form than the letters around them; the lines read
-    // the same, also where a CR LF falls across the two.
-    void longAsciiRunsReadTheSame() {
+    // Long runs of the code page's characters are kept in another form than the characters
+    // around them; the lines read the same, also where a CR LF falls across the two.
+    void longRunsReadTheSame() {
         TFakePort port;
         TWindowFixture w([](const QString& dir) { WriteEkler(dir, "UTF-8"); });
         QVERIFY(port.Open(w));
@@ -253,11 +253,11 @@ private slots:
         const QByteArray y70(70, 'y');
         QVERIFY(port.Receive(w, "\xC5\x9F\r"));
         QVERIFY(port.Receive(w, "\n" + y70 + "\r"));
-        QVERIFY(port.Receive(w, "\n\xC4\x9Fz"));
+        QVERIFY(port.Receive(w, "\n\xC4\x9Fz\xF0\x9F\x98\x80\xC3\xA7"));
         QCOMPARE(w.LogLines(), QStringList({QStringLiteral("ş"), QString::fromLatin1(y70),
-                                            QStringLiteral("ğz")}));
+                                            QStringLiteral("ğz😀ç")}));
         QCOMPARE(w.Log()->Text(),
-                 QStringLiteral("ş\n") + QString::fromLatin1(y70) + QStringLiteral("\nğz"));
+                 QStringLiteral("ş\n") + QString::fromLatin1(y70) + QStringLiteral("\nğz😀ç"));
     }
 
     void transportsSpeakUtf8_data() {

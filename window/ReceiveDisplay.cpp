@@ -10,6 +10,7 @@
 #include "window/Unit1.h"
 
 #include <QCheckBox>
+#include <array>
 
 namespace {
 
@@ -96,15 +97,34 @@ void AppendStampedText(TLogView& log, QStringView text, const TAppend& append) {
     }
 }
 
-// Each byte as the character of the same code: ASCII runs of decoded UTF-8 read back so.
-const TLogCharTable& SameCodeTable() {
-    static const TLogCharTable table = [] {
-        TLogCharTable same{};
-        for (int byte = 0; byte < 256; ++byte)
-            same[size_t(byte)] = char16_t(byte);
-        return same;
-    }();
-    return table;
+// The code page's byte of each character its table shows: decoded text kept as these bytes
+// reads back through the table as the same characters.
+struct TPageBytes {
+    TByteRuns::TOneByteChars Shown;
+    std::array<uchar, 0x10000> ByteOf{};
+
+    QByteArray Of(QStringView text) const {
+        QByteArray bytes(text.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            bytes[i] = char(ByteOf[text[i].unicode()]);
+        return bytes;
+    }
+};
+
+// Made again when the settings choose another code page.
+const TPageBytes& PageBytes() {
+    static TLogCharTable madeFrom{};
+    static TPageBytes bytes;
+    const TLogCharTable& table = CharTable(TByteRule::Ansi);
+    if (madeFrom != table) {
+        bytes.Shown.reset();
+        for (int byte = 255; byte >= 0; --byte) {
+            bytes.Shown.set(table[size_t(byte)]);
+            bytes.ByteOf[table[size_t(byte)]] = uchar(byte);
+        }
+        madeFrom = table;
+    }
+    return bytes;
 }
 
 } // namespace
@@ -152,12 +172,13 @@ void TForm1::ShowReceivedText(const QString& text) {
     Memo1->ScrollToEnd();
 }
 
-// A character beyond ASCII has no byte of its own to be read by a table: it is kept as
-// UTF-16, long ASCII runs as their bytes.
+// A character the code page lacks has no byte to be read by a table: it is kept as UTF-16,
+// long runs of the others as the page's bytes.
 void TForm1::AppendDecodedText(QStringView text) {
-    for (const TAsciiRuns::TPiece& piece : ReceivedRuns.Split(text)) {
-        if (piece.Ascii)
-            Memo1->AppendBytes(piece.Text.toLatin1(), TLogByteForm::Text(SameCodeTable()));
+    const TPageBytes& page = PageBytes();
+    for (const TByteRuns::TPiece& piece : ReceivedRuns.Split(text, page.Shown)) {
+        if (piece.Bytes)
+            Memo1->AppendBytes(page.Of(piece.Text), TLogByteForm::Text(CharTable(TByteRule::Ansi)));
         else
             Memo1->AppendText(piece.Text);
     }

@@ -76,15 +76,16 @@ void TUtf8Stream::Reset() {
     FPending.clear();
 }
 
-std::vector<TAsciiRuns::TPiece> TAsciiRuns::Split(QStringView text) {
+std::vector<TByteRuns::TPiece> TByteRuns::Split(QStringView text, const TOneByteChars& oneByte) {
+    auto isOneByte = [&](qsizetype i) { return oneByte[text[i].unicode()]; };
     std::vector<TPiece> pieces;
     for (qsizetype at = 0; at < text.size();) {
-        const bool ascii = text[at].unicode() < 0x80;
+        const bool bytes = isOneByte(at);
         qsizetype end = at + 1;
-        while (end < text.size() && (text[end].unicode() < 0x80) == ascii)
+        while (end < text.size() && isOneByte(end) == bytes)
             ++end;
         const QStringView run = text.sliced(at, end - at);
-        if (ascii) {
+        if (bytes) {
             Add(pieces, run, KeepAsBytes(run.size()));
         } else {
             FInBytes = false;
@@ -96,7 +97,7 @@ std::vector<TAsciiRuns::TPiece> TAsciiRuns::Split(QStringView text) {
     return pieces;
 }
 
-bool TAsciiRuns::KeepAsBytes(qsizetype runLength) {
+bool TByteRuns::KeepAsBytes(qsizetype runLength) {
     if (FInBytes)
         return true;
     if (runLength >= ChangeCost || FRunAsUtf16 + runLength >= SlowRunCost) {
@@ -109,13 +110,13 @@ bool TAsciiRuns::KeepAsBytes(qsizetype runLength) {
 }
 
 // A run joins the piece before it when kept the same way.
-void TAsciiRuns::Add(std::vector<TPiece>& pieces, QStringView text, bool ascii) {
-    if (!pieces.empty() && pieces.back().Ascii == ascii) {
+void TByteRuns::Add(std::vector<TPiece>& pieces, QStringView text, bool bytes) {
+    if (!pieces.empty() && pieces.back().Bytes == bytes) {
         const QStringView last = pieces.back().Text;
         pieces.back().Text = QStringView(last.data(), last.size() + text.size());
         return;
     }
-    pieces.push_back({text, ascii});
+    pieces.push_back({text, bytes});
 }
 
 QByteArray TextToUtf8(QStringView text) {

@@ -344,7 +344,7 @@ private:
     // The received stream's sequence begun in one chunk and ended in the next.
     TUtf8Stream ReceivedUtf8;
     // Which of the decoded text the log keeps as bytes.
-    TAsciiRuns ReceivedRuns;
+    TByteRuns ReceivedRuns;
     // Received text by the chosen encoding, timed and placed as bytes are.
     void ShowReceivedText(const QString& text);
     // Decoded UTF-8 continuing the log's last line, at about a byte per received byte.
