@@ -54,6 +54,8 @@ class TIdTcpClient;
 class TReverseLookup;
 class TIniFile;
 class TExtensionHost;
+struct TByteStreamRequest;
+struct TByteStreamTarget;
 struct THIDReport;
 struct TRowSide;
 
@@ -384,6 +386,11 @@ private:
     void Own(QObject* component);
     // Extensions.cpp
     void CreateExtensionHost();
+    // ByteStream.cpp: the way out of a file send.
+    TByteStreamRequest OpenByteStream();
+    TByteStreamTarget SerialStreamTarget();
+    TByteStreamTarget UdpStreamTarget();
+    TByteStreamTarget UsbStreamTarget();
     void AlignPanels();
     // At the first showing: the focus on the first control in sight, not on a spare one.
     void FocusFirstInSight();
