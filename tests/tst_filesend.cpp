@@ -4,6 +4,7 @@
 // it got, the one log line that stands for the file's bytes, refusals, and the dialog's
 // choices kept in Settings.ini.
 
+#include "net/NetComponents.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/Loopback.h"
@@ -18,6 +19,7 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -95,6 +97,7 @@ class TestFileSend : public QObject {
 private Q_SLOTS:
     void wholeFileReachesPtyWithOneLogLine();
     void wholeFileReachesTcpPeer();
+    void udpGetsTheFileInWholeDatagrams();
     void pauseFollowsEachLineOrBlock_data();
     void pauseFollowsEachLineOrBlock();
     void escapeCancelsAndStatesWhatTheDeviceGets();
@@ -150,6 +153,36 @@ void TestFileSend::wholeFileReachesTcpPeer() {
     QCOMPARE(Sha256(got), Sha256(file));
     QVERIFY2(mostHeld <= 256 * 1024, QByteArray::number(mostHeld));
     QTRY_VERIFY(LogHasLineStarting(w, QStringLiteral("Dosya gönderildi: veri.bin (4194304")));
+}
+
+// The UDP endpoint talks to the port it is bound to: on 127.0.0.1 it gets the file back,
+// in datagrams no larger than an Ethernet frame carries.
+void TestFileSend::udpGetsTheFileInWholeDatagrams() {
+    TWindowFixture w;
+    w.Choose(QStringLiteral("ComboBox5"), QStringLiteral("Udp"));
+    w.Type(QStringLiteral("EditIP"), QStringLiteral("127.0.0.1"));
+    w.Type(QStringLiteral("Editport"), QString::number(FreeUdpPort()));
+    w.Click(QStringLiteral("Button3"));
+    QSignalSpy arrived(w.Get<TUdpEndpoint>(QStringLiteral("IdUDPServer1")),
+                       &TUdpEndpoint::DatagramReceived);
+    const QByteArray file = RandomBytes(20000);
+
+    SendFile(w, LayFile(w, QStringLiteral("veri.bin"), file), QStringLiteral("KipHam"));
+    QByteArray got;
+    QTRY_VERIFY_WITH_TIMEOUT((got =
+                                  [&] {
+                                      QByteArray all;
+                                      for (const QList<QVariant>& datagram : arrived) {
+                                          const QByteArray bytes = datagram.first().toByteArray();
+                                          if (bytes.size() > 1472)
+                                              return QByteArray("too large");
+                                          all += bytes;
+                                      }
+                                      return all;
+                                  }())
+                                     .size() >= file.size(),
+                             LoopbackWaitMs);
+    QCOMPARE(Sha256(got), Sha256(file));
 }
 
 // The pause comes after each line or block but the last: the send cannot end sooner.
