@@ -4,6 +4,8 @@
 // it got, the one log line that stands for the file's bytes, refusals, and the dialog's
 // choices kept in Settings.ini.
 
+#include "hid/fake/FakeHid.h"
+#include "hid/fake/HidFixture.h"
 #include "net/NetComponents.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/FileBytes.h"
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void wholeFileReachesPtyWithOneLogLine();
     void wholeFileReachesTcpPeer();
     void udpGetsTheFileInWholeDatagrams();
+    void usbGetsTheFileInReportsAndStopsAtARefusedOne();
     void pauseFollowsEachLineOrBlock_data();
     void pauseFollowsEachLineOrBlock();
     void escapeCancelsAndStatesWhatTheDeviceGets();
@@ -183,6 +186,34 @@ void TestFileSend::udpGetsTheFileInWholeDatagrams() {
                                      .size() >= file.size(),
                              LoopbackWaitMs);
     QCOMPARE(Sha256(got), Sha256(file));
+}
+
+// Every report carries 64 bytes of the file, the last one padded. A report the device
+// refuses ends the send there, with a line, rather than leaving a hole in the stream.
+void TestFileSend::usbGetsTheFileInReportsAndStopsAtARefusedOne() {
+    FakeHid::Reset();
+    THidFixture hid;
+    hid.AddAll({THidFixtureDevice()});
+    TWindowFixture w;
+    w.Click(QStringLiteral("ScanBut"));
+    w.Type(QStringLiteral("NumberBox"), QStringLiteral("0"));
+    w.Click(QStringLiteral("OpenBut"));
+    QVERIFY(w->IsUSBDeviceOpen());
+    const QByteArray file = RandomBytes(3000);
+    const QString path = LayFile(w, QStringLiteral("veri.bin"), file);
+
+    SendFile(w, path, QStringLiteral("KipHam"));
+    QTRY_VERIFY(!Feature(w)->Sending());
+    QCOMPARE(FakeHid::WrittenData(), file + QByteArray(3008 - 3000, '\0'));
+
+    const size_t before = FakeHid::WrittenReports().size();
+    FakeHid::QueueWriteResults({64, 64, 0});
+    SendFile(w, path, QStringLiteral("KipHam"));
+    QTRY_VERIFY(!Feature(w)->Sending());
+    QCOMPARE(FakeHid::WrittenReports().size(), before + 3);
+    QVERIFY2(LogHasLineStarting(w, QStringLiteral("Dosya gönderimi durdu, Usb 0 yazılamadı "
+                                                  "(cihaz raporu almadı): 128 / 3000 bayt")),
+             qPrintable(w.LogLines().join(u'\n')));
 }
 
 // The pause comes after each line or block but the last: the send cannot end sooner.

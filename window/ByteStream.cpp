@@ -3,7 +3,9 @@
 // the serial port or the UDP endpoint, else the one row transport that is on and can take a
 // stream. The line exchange ("idtcp") and HTTP answer each request and cannot.
 
+#include "hid/HID_Intf.h"
 #include "net/NetComponents.h"
+#include "platform/Exceptions.h"
 #include "serial/ComPort.h"
 #include "window/ExtHost.h"
 #include "window/Unit1.h"
@@ -119,10 +121,16 @@ TByteStreamTarget TForm1::UsbStreamTarget() {
     TByteStreamTarget target;
     target.Transport = TTransport::Usb;
     target.Name = QStringLiteral("Usb %1").arg(USBDeviceIndex);
-    target.Write = [this](QByteArrayView bytes) { USBWriteBytes(bytes.toByteArray()); };
+    // A refused report would leave a hole in the stream: the send ends there. A device
+    // closed meanwhile ends it as a closed port does.
+    target.Write = [this, session](QByteArrayView bytes) {
+        if (!USBWriteBytes(bytes.toByteArray()) && USBDeviceOpen && FUSBSession == session)
+            throw Exception(QStringLiteral("cihaz raporu almadı"));
+    };
     target.Queued = [] { return qint64(0); };
     target.Open = [this, session] { return USBDeviceOpen && FUSBSession == session; };
     target.QueueBound = 4 * 1024;
-    target.MaxWrite = 1024;
+    // One report per write, so a refused one leaves the count exact.
+    target.MaxWrite = qsizetype(sizeof(THIDReport::Data));
     return target;
 }

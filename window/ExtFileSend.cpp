@@ -63,8 +63,10 @@ void TFileSend::Triggered() {
         FProgress->activateWindow();
         return;
     }
-    if (FDialog)
+    if (FDialog && FDialog->isVisible()) {
+        FDialog->raise();
         return;
+    }
     const TByteStreamRequest request = FHost.OpenByteStream();
     if (!request.Target) {
         Dialogs().ShowMessage(QStringLiteral("Dosya gönderilemez: %1").arg(request.Refusal));
@@ -74,6 +76,8 @@ void TFileSend::Triggered() {
     FDialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(FDialog, &QDialog::accepted, this, [this] {
         const TFileSendChoice choice = FDialog->Choice();
+        // It goes once control is back in the event loop; the next one may come before.
+        FDialog.clear();
         Guarded([&] { Start(choice); });
     });
     FDialog->open();
@@ -139,11 +143,15 @@ void TFileSend::Ended(TFileSender::TEnd end) {
     FSender = nullptr;
     sender->deleteLater();
     if (FProgress) {
-        // Hiding is no cancel now that the send has ended.
+        // Hiding is no cancel now that the send has ended. The keys go back to the main
+        // window, as the window system may leave no window active.
+        const bool wasActive = FProgress->isActiveWindow();
         FProgress->blockSignals(true);
         FProgress->hide();
         FProgress->deleteLater();
         FProgress.clear();
+        if (wasActive)
+            FHost.HeaderRow()->window()->activateWindow();
     }
 }
 

@@ -51,7 +51,7 @@ struct TByteStreamTarget {
     std::function<bool()> Open;
     // The stream keeps at most this much written and not yet taken.
     qint64 QueueBound = 0;
-    // The largest write the transport takes as one (a UDP datagram, a few HID reports).
+    // The largest write the transport takes as one (a UDP datagram, a HID report).
     qsizetype MaxWrite = 0;
 };
 // A target, or why there is none, in words for the user.

@@ -326,7 +326,8 @@ private:
     void OpenButClick(QObject* Sender);
     void CloseButtonClick(QObject* Sender);
     void USBWrite(const QString& Text);
-    void USBWriteBytes(QByteArray pending);
+    // False when the device refused a report or went meanwhile: the rest was not sent.
+    bool USBWriteBytes(QByteArray pending);
     void HIDReceiveCallBack(const THIDReport& report, uint8_t length);
     // Input reports that the HID library could not hold were dropped.
     void HIDReportsDropped(uint32_t count);
