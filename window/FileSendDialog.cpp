@@ -69,12 +69,17 @@ TFileSendDialog::TFileSendDialog(const TFileSendChoice& choice, QWidget* parent)
     blockRow->addWidget(FBlockSize);
     blockRow->addStretch(1);
 
+    auto* pauseRow = new QHBoxLayout;
+    pauseRow->addWidget(FPause);
+    pauseRow->addWidget(new QLabel(QStringLiteral("her satırdan ya da bloktan sonra")));
+    pauseRow->addStretch(1);
+
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Dosya:"), pathRow);
     form->addRow(QStringLiteral("Gönderim:"), FRaw);
     form->addRow(QString(), FLines);
     form->addRow(QString(), blockRow);
-    form->addRow(QStringLiteral("Her satır ya da bloktan sonra bekle:"), FPause);
+    form->addRow(QStringLiteral("Bekleme:"), pauseRow);
 
     auto* buttons = new QDialogButtonBox;
     QPushButton* send = buttons->addButton(QStringLiteral("Gönder"), QDialogButtonBox::AcceptRole);
