@@ -179,9 +179,9 @@ void TForm1::USBWrite(const QString& Text) {
     USBWriteBytes(AnsiCodePage().FromUnicode(Text));
 }
 
-void TForm1::USBWriteBytes(QByteArray pending) {
+bool TForm1::USBWriteBytes(QByteArray pending) {
     if (!USBDeviceOpen)
-        return;
+        return false;
     // A report id that is no number ends the send here, before any report goes out.
     const auto reportId = uint8_t(StrToInt(ReportIdEdit->text()) & 0xFF);
     const int session = FUSBSession;
@@ -194,9 +194,10 @@ void TForm1::USBWriteBytes(QByteArray pending) {
         // A close, a scan or another open in the meantime: the rest was meant for a device
         // that is gone, and the lamp now shows what that action left.
         if (FUSBSession != session)
-            return;
+            return false;
     }
     OpenIndicator->SetBrushColor(complete ? LampLime() : LampRed());
+    return complete;
 }
 
 void TForm1::HIDReceiveCallBack(const THIDReport& report, uint8_t length) {
