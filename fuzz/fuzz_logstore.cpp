@@ -285,9 +285,12 @@ void Apply(const TChunk& chunk, TLogStore& store, TReferenceLog& reference) {
     if (chunk.dump)
         return ApplyDump(chunk, store, reference);
     const TLogByteForm form{chunk.table, chunk.tone};
+    // As the window does: received bytes shown in another form count in the dump's offsets.
     const bool received = chunk.tone == ltPlain && !chunk.bytes.isEmpty();
-    if (received && (chunk.kind == TChunk::AddBytes || chunk.kind == TChunk::AppendBytes))
+    if (received && (chunk.kind == TChunk::AddBytes || chunk.kind == TChunk::AppendBytes)) {
+        store.CountReceived(chunk.bytes.size());
         reference.CountReceived(chunk.bytes.size());
+    }
     switch (chunk.kind) {
     case TChunk::AddText:
         store.AddLine(chunk.text, chunk.tone);

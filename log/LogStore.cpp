@@ -142,8 +142,6 @@ void TLogStore::StoreBytes(QByteArrayView bytes, TLogByteForm form) {
         StoreDump(bytes);
         return;
     }
-    if (form.Tone == ltPlain)
-        FReceived += bytes.size();
     const qint64 first = qint64(FArena.Size());
     if (!form.Table) {
         UseForm(TForm::Hex, 0, form.Tone);

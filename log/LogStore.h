@@ -17,10 +17,11 @@
 // break has an empty last line, and that line is where the next added line goes.
 //
 // The dump form keeps lines of its own: sixteen bytes of the received stream to a line, the
-// lines aligned on the stream's offsets (counted over the received bytes since Clear, in
-// every form). Anything else put into the log ends its dump line; dump bytes that come after
-// begin a new line at their own offset, which holds only up to the next multiple of sixteen,
-// so that the lines after it are aligned again.
+// lines aligned on the stream's offsets (counted since Clear over the dump's bytes and the
+// received bytes shown in other forms, which the caller counts with CountReceived). Anything else
+// put into the log ends its dump line; dump bytes that come after begin a new line at their own
+// offset, which holds only up to the next multiple of sixteen, so that the lines after it are
+// aligned again.
 //
 // Places in the log are lines and columns of the shown text (one column per character,
 // line breaks not counted).
@@ -52,8 +53,7 @@ using TLogCharTable = std::array<char16_t, 256>;
 enum TLogTone : quint8 { ltPlain, ltSent };
 
 // How received bytes are shown: hex pairs, the characters of a table, or a hex dump. Bytes
-// 0D and 0A break the line in the text form. Bytes in the plain tone are received ones and
-// take their places in the dump's offsets; the dump is of received bytes only.
+// 0D and 0A break the line in the text form. The dump is of received bytes only.
 struct TLogByteForm {
     const TLogCharTable* Table = nullptr; // none: hex pairs
     TLogTone Tone = ltPlain;
@@ -86,8 +86,8 @@ public:
     // its new line.
     void AddBytes(QByteArrayView bytes, TLogByteForm form);
     void AppendBytes(QByteArrayView bytes, TLogByteForm form);
-    // Received bytes the log keeps in another way (decoded text) still take their places in
-    // the dump's offsets.
+    // Received bytes the log shows in another form (hex pairs, text, decoded text) still
+    // take their places in the dump's offsets.
     void CountReceived(qint64 bytes);
     qint64 ReceivedBytes() const { return FReceived; }
     void Clear();

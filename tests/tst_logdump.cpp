@@ -131,9 +131,9 @@ private slots:
         QTest::newRow("appended dump takes an empty last line, added one a new line")
             << QStringList{"L:", "D:AB", "d:CD", "T:x\n", "D:E"}
             << QStringList{DumpLine(0, "AB"), DumpLine(2, "CD"), "x", DumpLine(4, "E")};
-        QTest::newRow("hex, text and counted bytes move the offset")
+        QTest::newRow("counted bytes move the offset, bytes of other forms alone do not")
             << QStringList{"H:AB", "S:C\r\n", "C:5", "D:z"}
-            << QStringList{"41 42 C", DumpLine(10, "z")};
+            << QStringList{"41 42 C", DumpLine(5, "z")};
         QTest::newRow("counted bytes break the dump line")
             << QStringList{"D:AB", "C:3", "D:C"}
             << QStringList{DumpLine(0, "AB"), DumpLine(5, "C")};

@@ -6,6 +6,7 @@
 #include "window/ExtCapture.h"
 #include "window/ExtCsumKind.h"
 #include "window/ExtEscapes.h"
+#include "window/ExtFileSend.h"
 #include "window/ExtHexDump.h"
 #include "window/ExtHost.h"
 #include "window/ExtLogChoices.h"
@@ -31,4 +32,5 @@ void AddExtensions(TExtensionHost& host) {
     new TTextEncoding(host);
     new THexDump(host);
     new TPlot(host);
+    new TFileSend(host);
 }
