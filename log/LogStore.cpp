@@ -564,13 +564,27 @@ static bool ShownAsDot(char16_t c) {
     return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029;
 }
 
+static bool HighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+static bool LowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// A character beyond the first plane (an emoji, from UTF-8 text) is a pair of units and keeps
+// both of its cells; a half without its other half, as a row's edge or a bad stream leaves
+// it, has no glyph and shows as U+FFFD.
 void MakeLogTextVisible(char16_t* chars, qsizetype count) {
     for (qsizetype i = 0; i < count; ++i) {
         const char16_t c = chars[i];
-        if (ShownAsDot(c))
+        if (ShownAsDot(c)) {
             chars[i] = u'\u00B7';
-        else if (c >= 0xD800 && c <= 0xDFFF)
+        } else if (HighSurrogate(c) && i + 1 < count && LowSurrogate(chars[i + 1])) {
+            ++i;
+        } else if (HighSurrogate(c) || LowSurrogate(c)) {
             chars[i] = u'\uFFFD';
+        }
     }
 }
 

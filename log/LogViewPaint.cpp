@@ -27,13 +27,30 @@ void TLogView::TPrivate::PaintRow(QPainter& painter, TLogRow row, int y) const {
     MakeLogTextVisible(reinterpret_cast<char16_t*>(text.data()), text.size());
     for (const TLogRun& run : store.Runs(row.line, begin, begin + text.size())) {
         painter.setPen(ToneColor(run.tone));
-        painter.drawText(QPointF(CellX(run.begin - begin), y + ascent),
-                         text.mid(run.begin - begin, run.end - run.begin));
+        PaintCells(painter, text, run.begin - begin, run.end - begin, y);
     }
     if (HasSelection())
         PaintSelection(painter, row, y, text);
     if (q->hasFocus())
         PaintCaret(painter, row, y);
+}
+
+// Cells [from, to) of a row's text. A pair of units (a character beyond the first plane) is
+// drawn on its own at its two cells: its glyph comes from another font and is seldom two
+// cells wide, and the cells after it must stay on the grid.
+void TLogView::TPrivate::PaintCells(QPainter& painter, const QString& text, qsizetype from,
+                                    qsizetype to, int y) const {
+    qsizetype start = from;
+    for (qsizetype i = from; i < to; ++i) {
+        if (!text.at(i).isHighSurrogate() || i + 1 >= to)
+            continue;
+        if (i > start)
+            painter.drawText(QPointF(CellX(start), y + ascent), text.mid(start, i - start));
+        painter.drawText(QPointF(CellX(i), y + ascent), text.mid(i, 2));
+        start = ++i + 1;
+    }
+    if (to > start)
+        painter.drawText(QPointF(CellX(start), y + ascent), text.mid(start, to - start));
 }
 
 // The selected cells are painted over the plain text; where the selection runs on past
@@ -55,7 +72,7 @@ void TLogView::TPrivate::PaintSelection(QPainter& painter, TLogRow row, int y,
     const QRectF area(CellX(first - begin), y, (last - first) * cellWidth + breakWidth, lineHeight);
     painter.fillRect(area, q->palette().color(QPalette::Highlight));
     painter.setPen(q->palette().color(QPalette::HighlightedText));
-    painter.drawText(QPointF(area.left(), y + ascent), text.mid(first - begin, last - first));
+    PaintCells(painter, text, first - begin, last - begin, y);
 }
 
 // Sent data in a second colour that reads on the log's background, light or dark.

@@ -118,6 +118,8 @@ struct TLogView::TPrivate {
 
     void PaintRow(QPainter& painter, TLogRow row, int y) const;
     void PaintSelection(QPainter& painter, TLogRow row, int y, const QString& text) const;
+    void PaintCells(QPainter& painter, const QString& text, qsizetype from, qsizetype to,
+                    int y) const;
     void PaintCaret(QPainter& painter, TLogRow row, int y) const;
     qreal CellX(qsizetype cell) const { return LogViewLimits::kMargin + cell * cellWidth; }
     QColor ToneColor(TLogTone tone) const;

@@ -611,6 +611,10 @@ void TestLogView::controlCharactersShownAsDots_data() {
     QTest::newRow("Turkish letters kept")
         << QStringLiteral("ÇĞİŞÖÜçğışöü") << QStringLiteral("ÇĞİŞÖÜçğışöü");
     QTest::newRow("hex text kept") << QStringLiteral("41 0D 0A ") << QStringLiteral("41 0D 0A ");
+    // A character beyond the first plane keeps both units; a lone half has no glyph.
+    QTest::newRow("emoji kept") << QStringLiteral("a😀b") << QStringLiteral("a😀b");
+    QTest::newRow("lone halves") << QString(QChar(0xD83D)) + u'x' + QChar(0xDE00) + QChar(0xD83D)
+                                 << QStringLiteral("\uFFFDx\uFFFD\uFFFD");
 }
 
 void TestLogView::controlCharactersShownAsDots() {
