@@ -212,7 +212,8 @@ private:
     QString SerialDeviceDir = QStringLiteral("/dev");
 
     // ---- receive display ----
-    void ComPort1ReceiveCallBack(const QString& Data);
+    // The serial component's received bytes, as it reads them.
+    void ComPort1ReceiveCallBack(const QByteArray& Data);
     // One received chunk by the display rules; network transports pass the ANSI rule.
     void ShowReceived(const QByteArray& bytes, TByteRule rule);
     // The display text of a chunk by "hex / string" (without timing or placement).
