@@ -450,6 +450,9 @@ private:
     bool FClientAnnouncing = false;   // the "bağlandı" line waits for the peer's name
     bool FClientClosePending = false; // closed by the peer; shown after the data still held
     bool FClientReadQueued = false;
+    // What a server's peer sent is read into this between reads, so that a flooding peer
+    // costs no allocation per chunk.
+    QByteArray FServerReadBuffer;
 
     QString FSettingsDir;
     std::vector<QObject*> FComponents;
