@@ -72,6 +72,9 @@ public:
     // A line that reports an event as it happens: with the log's time stamp when "Zaman"
     // is on, as received data has.
     void AddEventLogLine(const QString& line);
+    // Told each piece of text the log gains, as it reads in a saved log ("\n" for line
+    // breaks), own lines and time stamps included; an empty function ends it.
+    void ObserveLogText(std::function<void(const QString&)> observer);
     // An entry of the log's context menu, after the log's own.
     void AddLogMenuAction(QAction* action);
     // The context menu of the "CSum" group, shown on a right click once a feature has asked
