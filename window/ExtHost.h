@@ -135,6 +135,8 @@ public:
     void SetLogSentData(bool on) { emit LogSentDataChosen(on); }
     // Text received and sent as UTF-8 (on) or by the code page's rules, from now on.
     void SetTextUtf8(bool on) { emit TextUtf8Chosen(on); }
+    // Received bytes shown as a hex dump (on) or as "hex / string" chooses, from now on.
+    void SetLogDump(bool on) { emit LogDumpChosen(on); }
     // A lost serial port is awaited ("Port Kapat" ends the wait), or was opened again by a
     // feature: the window shows it as after its own "Port Ac".
     void AwaitingSerialPort() { emit SerialPortAwaited(); }
@@ -202,6 +204,7 @@ Q_SIGNALS:
     void LogSentDataChosen(bool on);
     void CsumKindChosen(TCsumKind kind);
     void TextUtf8Chosen(bool on);
+    void LogDumpChosen(bool on);
     void SerialPortAwaited();
     void SerialPortReopened();
     void StreamSummarySent(const QString& summary);

@@ -7,6 +7,7 @@
 #include "window/ExtCsumKind.h"
 #include "window/ExtEscapes.h"
 #include "window/ExtFileSend.h"
+#include "window/ExtHexDump.h"
 #include "window/ExtHost.h"
 #include "window/ExtLogChoices.h"
 #include "window/ExtModemLines.h"
@@ -29,6 +30,7 @@ void AddExtensions(TExtensionHost& host) {
     new TBaudRates(host);
     new TSendHistoryKeys(host);
     new TTextEncoding(host);
+    new THexDump(host);
     new TPlot(host);
     new TFileSend(host);
 }
