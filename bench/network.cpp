@@ -4,9 +4,18 @@
 // anything is lost. Peers run on threads of their own, never on the window's.
 //
 //   bench_network [megabytes [datagrams]]   (default 24 MiB per TCP run, 100000 datagrams)
+//   bench_network flood [GiB [form]]        (default 16 GiB, or $BENCH_GIB; text-append)
 //
 // Goals: TCP at least 10 MB/s into the log, no gap over 100 ms, every byte shown in order;
 // UDP: every datagram the socket took is shown, and the window stays responsive.
+//
+// flood: a peer of "Tcp Server " sends printable lines without pause until GiB have been
+// shown, in one of the four forms (hex-append, hex-lines, text-append, text-lines). Printed:
+// resident memory at 1, 4, 16 GiB (and at the end), the cost per byte early (the first
+// 64 MiB after 16 MiB) and late (the last 64 MiB), as the wall time and as the window
+// thread's CPU, and the rate against a plain reader of the same peer (read() into 64 KiB
+// and discard) measured in the same run. Goals: the late cost within 10 % of the early one,
+// at least 0.75 of the plain reader.
 
 #include "log/LogView.h"
 #include "net/NetComponents.h"
@@ -25,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -34,7 +44,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -335,12 +347,198 @@ void BenchUdp(TForm1& form, int datagrams) {
     // The endpoint stays open: "Port Kapat" is not enabled by "Udp", and the window closes next.
 }
 
+// ---- the long flood ----
+
+QByteArray PrintableLines(qint64 size) {
+    static const char line[] = "SENSOR 12.345 OK temperature=23.5C humidity=41%\r\n";
+    QByteArray out;
+    out.reserve(size + qint64(sizeof line));
+    while (out.size() < size)
+        out += line;
+    out.truncate(size);
+    return out;
+}
+
+double ResidentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Sends block over and over until total bytes have gone or stop is set.
+void SendRepeated(int fd, const QByteArray& block, qint64 total, const std::atomic<bool>& stop) {
+    const timeval patience{0, 100000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    for (qint64 sent = 0; sent < total && !stop;) {
+        const qint64 at = sent % block.size();
+        const qint64 piece = std::min(block.size() - at, total - sent);
+        const ssize_t n = ::send(fd, block.constData() + at, size_t(piece), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            break;
+    }
+}
+
+// The limit the machine sets: the same peer read by a plain loop, MiB/s.
+double PlainSocketReaderMiBs(const QByteArray& block, qint64 total) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = Loopback(0);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::atomic<bool> stop{false};
+    std::thread peer([&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0)
+            SendRepeated(fd, block, total, stop);
+        ::close(fd);
+    });
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    std::vector<char> buffer(64 * 1024);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 got = 0;
+    for (ssize_t n = 1; fd >= 0 && got < total && n > 0; got += std::max<ssize_t>(n, 0))
+        n = ::read(fd, buffer.data(), buffer.size());
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    stop = true;
+    peer.join();
+    if (fd >= 0)
+        ::close(fd);
+    ::close(listener);
+    return got >= total ? double(got) / double(kMiB) / seconds : 0;
+}
+
+// The cost of a stretch of the flood: from one mark to another.
+struct TFloodMark {
+    qint64 bytes = 0;
+    double wall = 0;
+    double cpu = 0;
+};
+
+void PrintCost(const char* name, const TFloodMark& from, const TFloodMark& to) {
+    const double bytes = double(to.bytes - from.bytes);
+    std::printf("cost %-5s %7.0f..%-7.0f MiB: %6.2f ns/B wall, %6.2f ns/B window thread "
+                "(%6.1f MiB/s)\n",
+                name, double(from.bytes) / double(kMiB), double(to.bytes) / double(kMiB),
+                (to.wall - from.wall) * 1e9 / bytes, (to.cpu - from.cpu) * 1e9 / bytes,
+                bytes / double(kMiB) / (to.wall - from.wall));
+}
+
+int BenchFlood(TForm1& form, qint64 gib, const QString& mode) {
+    const qint64 total = gib * 1024 * kMiB;
+    const QByteArray block = PrintableLines(4 * kMiB);
+    const qint64 plainBytes = std::min<qint64>(total, 2048 * kMiB);
+    std::printf("flood: %lld GiB of printable lines to \"Tcp Server \", shown %s\n", gib,
+                qPrintable(mode));
+    std::fflush(stdout);
+    const double plainBefore = PlainSocketReaderMiBs(block, plainBytes);
+
+    Box(form, "CheckBoxAlmaHexString")->setChecked(mode.startsWith(QStringLiteral("text")));
+    Box(form, "CheckBoxYeniSatiraEkle")->setChecked(mode.endsWith(QStringLiteral("lines")));
+    Field(form, "Editport")->setText(QStringLiteral("0"));
+    Box(form, "CheckBoxTcpServer")->setChecked(true);
+    const quint16 port = form.TcpServerPort();
+    std::atomic<bool> go{false}, stop{false};
+    std::thread peer([&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in a = Loopback(port);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
+            while (!go && !stop)
+                std::this_thread::yield();
+            SendRepeated(fd, block, total, stop);
+        }
+        while (!stop)
+            std::this_thread::yield();
+        ::close(fd);
+    });
+    TLogView* log = Log(form);
+    RunUntil([&] { return log->LineCount() > 0; }, 10000); // the "Bağlandı:" line
+    Press(form, "Button6");                                // "Temizle"
+    Settle();
+
+    // The log's bytes are the received bytes, whatever the form.
+    const TLogStore& store = log->Store();
+    const qint64 start = store.StoredBytes();
+    auto shown = [&] { return store.StoredBytes() - start; };
+    QElapsedTimer clock;
+    std::vector<TFloodMark> marks; // one per 16 MiB
+    const std::vector<qint64> memoryAt{1, 4, 16};
+    size_t nextMemory = 0;
+    const qint64 step = 16 * kMiB;
+    const double cpu0 = ThreadCpuSeconds();
+    clock.start();
+    go = true;
+    const bool complete = RunUntil(
+        [&] {
+            const qint64 now = shown();
+            while (qint64(marks.size()) * step <= now)
+                marks.push_back({qint64(marks.size()) * step, double(clock.nsecsElapsed()) / 1e9,
+                                 ThreadCpuSeconds() - cpu0});
+            while (nextMemory < memoryAt.size() && now >= memoryAt[nextMemory] * 1024 * kMiB) {
+                std::printf("RSS at %2lld GiB: %8.1f MiB (log %.2f GiB, %.1f s)\n",
+                            memoryAt[nextMemory], ResidentMiB(), double(now) / double(1024 * kMiB),
+                            double(clock.elapsed()) / 1e3);
+                std::fflush(stdout);
+                ++nextMemory;
+            }
+            return now >= total;
+        },
+        24 * 3600 * 1000);
+    const TFloodMark end{shown(), double(clock.nsecsElapsed()) / 1e9, ThreadCpuSeconds() - cpu0};
+    stop = true;
+    peer.join();
+    std::printf("RSS at the end: %8.1f MiB, %.2f GiB shown in %.1f s%s\n", ResidentMiB(),
+                double(end.bytes) / double(1024 * kMiB), end.wall, complete ? "" : " (INCOMPLETE)");
+    const double plainAfter = PlainSocketReaderMiBs(block, plainBytes);
+    // The early stretch skips the first 16 MiB (fresh memory, caches); the late one is the
+    // last 64 MiB.
+    const size_t four = 4;
+    if (marks.size() > 1 + 2 * four) {
+        PrintCost("early", marks[1], marks[1 + four]);
+        PrintCost("late", marks[marks.size() - 1 - four], marks.back());
+    }
+    const double rate = double(end.bytes) / double(kMiB) / end.wall;
+    const double plain = std::max(plainBefore, plainAfter);
+    std::printf("rate %.1f MiB/s; plain reader %.1f MiB/s before, %.1f after; ratio %.2f\n", rate,
+                plainBefore, plainAfter, plain > 0 ? rate / plain : 0);
+    Box(form, "CheckBoxTcpServer")->setChecked(false);
+    return complete ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bool flood = argc > 1 && QByteArray(argv[1]) == "flood";
+    if (flood) {
+        const qint64 fromEnv = qEnvironmentVariableIntValue("BENCH_GIB");
+        const qint64 gib = argc > 2 ? QByteArray(argv[2]).toLongLong() : fromEnv > 0 ? fromEnv : 16;
+        const QString mode =
+            argc > 3 ? QString::fromLatin1(argv[3]) : QStringLiteral("text-append");
+        TQuietDialogs dialogs;
+        SetDialogs(&dialogs);
+        QTemporaryDir dir;
+        TForm1 form(dir.path());
+        form.show();
+        QCoreApplication::processEvents();
+        const int result = BenchFlood(form, std::max<qint64>(1, gib), mode);
+        SetDialogs(nullptr);
+        return result;
+    }
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 24;
     const int datagrams = argc > 2 ? QByteArray(argv[2]).toInt() : 100000;
 

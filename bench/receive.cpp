@@ -6,7 +6,8 @@
 // the same pty, in the same run, is the limit the machine sets. Each form runs in a child
 // process of its own so that its peak memory is its own.
 //
-// Printed per form and data kind: MiB/s into the log, the plain reader's MiB/s and the ratio;
+// Printed per form and data kind: MiB/s into the log, the plain reader's MiB/s and the ratio,
+// the CPU the window's thread and the plain reader spend per byte;
 // peak memory per received byte at 64 MiB and at 1 GiB of log, and the log's own count of
 // the memory it holds per received byte; the longest gap between two
 // user-interface timer ticks during the flood; the display cost of the last MiB against the
@@ -43,6 +44,7 @@
 #include <random>
 #include <termios.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -103,19 +105,31 @@ qint64 LogCharsFor(QStringView text) {
            std::count(text.begin(), text.end(), u'\n');
 }
 
+double ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+struct TPlain {
+    double MiBs = 0;
+    double CpuNsPerByte = 0; // of the reading thread
+};
+
 // The limit: a reader that only polls the pty and reads it into one buffer.
-double PlainReaderMiBs(const QByteArray& payload) {
+TPlain PlainReader(const QByteArray& payload) {
     TPtyPair pty;
     const int fd = ::open(pty.SlavePath().toLocal8Bit().constData(),
                           O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return 0;
+        return {};
     termios raw{};
     tcgetattr(fd, &raw);
     cfmakeraw(&raw);
     tcsetattr(fd, TCSANOW, &raw);
     QElapsedTimer clock;
     clock.start();
+    const double cpu0 = ThreadCpuNs();
     std::thread writer([&] { pty.Write(payload); });
     std::vector<char> buffer(64 * 1024);
     qint64 got = 0;
@@ -128,9 +142,12 @@ double PlainReaderMiBs(const QByteArray& payload) {
             got += n;
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
+    const double cpu = ThreadCpuNs() - cpu0;
     writer.join();
     ::close(fd);
-    return got == payload.size() ? double(got) / MiB / seconds : 0;
+    if (got != payload.size())
+        return {};
+    return {double(got) / MiB / seconds, cpu / double(got)};
 }
 
 // Display cost per MiB of received bytes, read off at each MiB.
@@ -192,19 +209,18 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
     TUtf8Stream decoded;
     // The serial component of the window, found as a child: its display is wrapped below.
     auto* port = form.findChild<TComPort*>();
-    const auto display = port->ReceiveCallBack;
+    const auto display = port->ReceiveBytesCallBack;
     TCostMeter cost;
     QElapsedTimer displayClock;
     displayClock.start();
-    port->ReceiveCallBack = [&](const QString& data) {
-        const QByteArray bytes = data.toLatin1();
+    port->ReceiveBytesCallBack = [&](const QByteArray& bytes) {
         intact = intact && delivered + bytes.size() <= payload.size() &&
                  std::memcmp(payload.constData() + delivered, bytes.constData(),
                              size_t(bytes.size())) == 0;
         expectedChars += utf8 ? LogCharsFor(decoded.Decode(bytes)) : LogCharsFor(bytes, hex);
         ++chunks;
         const qint64 t0 = displayClock.nsecsElapsed();
-        display(data);
+        display(bytes);
         delivered += bytes.size();
         cost.Add(displayClock.nsecsElapsed() - t0, delivered);
     };
@@ -224,6 +240,7 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
     });
 
     clock.start();
+    const double uiCpu0 = ThreadCpuNs();
     ticker.start();
     std::thread writer([&] { pty.Write(payload); });
     // The real event loop, as the program runs it; a watcher ends it when all has arrived.
@@ -236,6 +253,7 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
     watcher.start(5);
     loop.exec();
     const qint64 floodNs = clock.nsecsElapsed();
+    const double uiNsPerByte = (ThreadCpuNs() - uiCpu0) / double(std::max<qint64>(1, delivered));
     ticker.stop();
     writer.join();
     const double perByte64 = double(StatusBytes("VmHWM:") - baseline) / double(delivered);
@@ -251,9 +269,9 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
     auto* closeButton = form.Find<QPushButton>(QStringLiteral("Button4"));
     if (toGiB) {
         closeButton->click();
-        QString chunk;
+        QByteArray chunk;
         for (qint64 at = 0; delivered < LongLogBytes; at = (at + DirectChunk) % payload.size()) {
-            chunk = QString::fromLatin1(payload.constData() + at, DirectChunk);
+            chunk = payload.mid(at, DirectChunk);
             const qint64 t0 = displayClock.nsecsElapsed();
             display(chunk);
             delivered += DirectChunk;
@@ -265,10 +283,10 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
         perByteGiB = double(StatusBytes("VmHWM:") - baseline) / double(delivered);
         atGiB = cost.MsAt(LongLogBytes / MiB);
     }
-    std::printf("RESULT %s %s %.2f %.3f %.3f %.3f %.2f %.3f %.3f %.3f %lld %s\n", qPrintable(mode),
-                qPrintable(kind), speed, perByte64, perByteGiB, storePerByte, longestGap / 1e6,
-                first, at64, atGiB, static_cast<long long>(chunkBytes),
-                exact ? "exact" : "MISMATCH");
+    std::printf("RESULT %s %s %.2f %.3f %.3f %.3f %.2f %.3f %.3f %.3f %lld %.2f %s\n",
+                qPrintable(mode), qPrintable(kind), speed, perByte64, perByteGiB, storePerByte,
+                longestGap / 1e6, first, at64, atGiB, static_cast<long long>(chunkBytes),
+                uiNsPerByte, exact ? "exact" : "MISMATCH");
     std::fflush(stdout);
     if (form.IsSerialPortOpen())
         closeButton->click();
@@ -279,6 +297,7 @@ struct TRow {
     double speed = 0, perByte64 = 0, perByteGiB = 0, store = 0, gapMs = 0, first = 0, at64 = 0,
            atGiB = 0;
     long long chunk = 0;
+    double uiNsPerByte = 0;
     QByteArray verdict = "FAILED";
 };
 
@@ -291,11 +310,19 @@ TRow RunChild(const char* self, const char* mode, const char* kind, bool toGiB) 
     TRow row;
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> f = line.split(' ');
-        if (f.size() != 13 || f[0] != "RESULT")
+        if (f.size() != 14 || f[0] != "RESULT")
             continue;
-        row = {
-            f[3].toDouble(), f[4].toDouble(), f[5].toDouble(),  f[6].toDouble(),    f[7].toDouble(),
-            f[8].toDouble(), f[9].toDouble(), f[10].toDouble(), f[11].toLongLong(), f[12]};
+        row = {f[3].toDouble(),
+               f[4].toDouble(),
+               f[5].toDouble(),
+               f[6].toDouble(),
+               f[7].toDouble(),
+               f[8].toDouble(),
+               f[9].toDouble(),
+               f[10].toDouble(),
+               f[11].toLongLong(),
+               f[12].toDouble(),
+               f[13]};
     }
     return row;
 }
@@ -314,11 +341,12 @@ int main(int argc, char* argv[]) {
     std::printf("receive: %lld MiB through a pty per form, then on to %lld MiB of log by the "
                 "display alone%s.\ngoals: >= 50 MiB/s (about 40%% of the plain reader), "
                 "<= 1.5 bytes per received byte, UI gap <= 16 ms, last MiB not dearer than the "
-                "first\n\n",
+                "first; >= 0.75 of the plain reader\n\n",
                 FloodBytes / MiB, LongLogBytes / MiB, toGiB ? "" : " (skipped)");
-    std::printf("%-11s %-9s | %7s %7s %5s | %6s %6s %6s | %6s | %6s %6s %6s %5s %5s | %7s | %s\n",
-                "form", "data", "MiB/s", "plain", "ratio", "B/B64", "B/BGiB", "log B/B", "gap ms",
-                "ms@8", "ms@64", "ms@GiB", "64/8", "G/8", "chunk", "log");
+    std::printf("%-11s %-9s | %7s %7s %5s | %5s %5s | %6s %6s %6s | %6s | %6s %6s %6s %5s %5s | "
+                "%7s | %s\n",
+                "form", "data", "MiB/s", "plain", "ratio", "UI ns", "rd ns", "B/B64", "B/BGiB",
+                "log B/B", "gap ms", "ms@8", "ms@64", "ms@GiB", "64/8", "G/8", "chunk", "log");
     QApplication app(argc, argv);
     int worst = 0;
     std::map<QByteArray, QByteArray> payloads;
@@ -333,21 +361,28 @@ int main(int argc, char* argv[]) {
         {"utf8-lines", {"printable", "turkish", "random"}}};
     for (const auto& [mode, kinds] : runs)
         for (const char* kind : kinds) {
-            // The limit is measured right before each form, as the machine's load changes.
-            const double limit = PlainReaderMiBs(payloads[kind]);
+            // The limit is measured right before and right after each form, as the machine's
+            // load changes; the form is held against the mean of the two.
+            const TPlain before = PlainReader(payloads[kind]);
             const TRow r = RunChild(argv[0], mode, kind, toGiB);
-            std::printf("%-11s %-9s | %7.1f %7.1f %5.2f | %6.2f %6.2f %7.2f | %6.1f | %6.2f "
-                        "%6.2f %6.2f %5.2f %5.2f | %7lld | %s\n",
-                        mode, kind, r.speed, limit, limit > 0 ? r.speed / limit : 0, r.perByte64,
-                        r.perByteGiB, r.store, r.gapMs, r.first, r.at64, r.atGiB,
-                        r.first > 0 ? r.at64 / r.first : 0, r.first > 0 ? r.atGiB / r.first : 0,
-                        r.chunk, r.verdict.constData());
+            const TPlain after = PlainReader(payloads[kind]);
+            const double limit = (before.MiBs + after.MiBs) / 2;
+            const double readerNs = (before.CpuNsPerByte + after.CpuNsPerByte) / 2;
+            std::printf(
+                "%-11s %-9s | %7.1f %7.1f %5.2f | %5.2f %5.2f | %6.2f %6.2f %7.2f | %6.1f | "
+                "%6.2f %6.2f %6.2f %5.2f %5.2f | %7lld | %s\n",
+                mode, kind, r.speed, limit, limit > 0 ? r.speed / limit : 0, r.uiNsPerByte,
+                readerNs, r.perByte64, r.perByteGiB, r.store, r.gapMs, r.first, r.at64, r.atGiB,
+                r.first > 0 ? r.at64 / r.first : 0, r.first > 0 ? r.atGiB / r.first : 0, r.chunk,
+                r.verdict.constData());
             std::fflush(stdout);
             worst = std::max(worst, r.verdict == "exact" ? 0 : 2);
         }
     std::printf(
-        "\nMiB/s: received bytes into the log; plain: a C reader of the same pty just "
-        "before; B/B: peak memory above the start per received byte at 64 MiB and 1 GiB; log "
+        "\nMiB/s: received bytes into the log; plain: a C reader of the same pty, the mean of "
+        "one just before and one just after; UI ns: CPU of the window's thread per received "
+        "byte during the flood; rd ns: CPU of the plain reader per byte; B/B: peak memory above "
+        "the start per received byte at 64 MiB and 1 GiB; log "
         "B/B: the log's count of its memory per received byte at the end; "
         "ms@N: display ms per MiB at N MiB of log (median of 8); chunk: bytes per "
         "receive event on average\n");

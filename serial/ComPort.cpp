@@ -5,9 +5,9 @@
 #include "serial/PortNames.h"
 #include "serial/SerialDevice.h"
 
-#include <QLatin1StringView>
 #include <QMetaObject>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -160,35 +160,50 @@ std::optional<uint32_t> TComPort::ModemStatus() const {
 void TComPort::CommReceive(uint32_t CharsReceived) {
     if (!FComThread)
         return;
-    QString text;
-    if (!ReadReceived(*FComThread, CharsReceived, text))
+    if (FReceiveMode == rmRAW && ReceiveBytesCallBack) {
+        DeliverBytes(CharsReceived, ReceiveBytesCallBack);
+        return;
+    }
+    QByteArray bytes;
+    if (!ReadReceived(*FComThread, CharsReceived, bytes))
         return;
     const TReceiveProc receive = ReceiveCallBack;
     if (!FOpen || !receive)
         return;
+    const QString text = QString::fromLatin1(bytes);
     if (FReceiveMode == rmRAW)
         receive(text);
     else
         DeliverFirstLine(text, receive);
 }
 
-bool TComPort::ReadReceived(TCommThread& thread, uint32_t count, QString& text) {
-    text.reserve(qsizetype(count));
-    // More than the buffer holds is read in pieces within this event, so none stays behind.
-    for (uint32_t left = count; left > 0;) {
-        uint32_t n =
-            thread.ReadComm(FRxBuffer.data(), std::min<uint32_t>(left, uint32_t(FRxBuffer.size())));
+void TComPort::DeliverBytes(uint32_t count, const TReceiveBytesProc& handler) {
+    // A delivery that comes while the receiver still runs (from an event loop of its own)
+    // finds the buffer lent out and reads into a fresh one.
+    QByteArray bytes = std::exchange(FRxBytes, QByteArray());
+    if (!ReadReceived(*FComThread, count, bytes))
+        return;
+    const TReceiveBytesProc receive = handler;
+    if (FOpen && receive)
+        receive(bytes);
+    bytes.resize(0);
+    FRxBytes = std::move(bytes);
+}
+
+// Reads what was counted (what came meanwhile waits for the next event); a driver that
+// cannot count its input still has a buffer's worth read.
+bool TComPort::ReadReceived(TCommThread& thread, uint32_t count, QByteArray& bytes) {
+    constexpr uint32_t kUncountedRead = 8192;
+    bytes.resize(qsizetype(count > 0 ? count : kUncountedRead));
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const uint32_t n = thread.ReadComm(bytes.data() + got, uint32_t(bytes.size() - got));
         if (n == 0)
             break;
-        text.append(QLatin1StringView(FRxBuffer.data(), qsizetype(n)));
-        left -= n;
+        got += n;
     }
-    // A driver that cannot count its input still has it read.
-    if (count == 0) {
-        uint32_t n = thread.ReadComm(FRxBuffer.data(), uint32_t(FRxBuffer.size()));
-        text.append(QLatin1StringView(FRxBuffer.data(), qsizetype(n)));
-    }
-    return !text.isEmpty() || !thread.DeviceGone();
+    bytes.resize(got);
+    return got > 0 || !thread.DeviceGone();
 }
 
 void TComPort::DeliverFirstLine(const QString& text, const TReceiveProc& receive) {

@@ -4,11 +4,13 @@
 // chosen line settings, runs a worker thread (TCommThread) that sleeps in poll() until the
 // port has something to say, hands each event to the thread the component lives on (the
 // user-interface thread) and blocks until it has been handled there; received bytes reach
-// ReceiveCallBack as text, one character per byte (code = byte). Send writes the low 8 bits
-// of each character, never blocking the caller.
+// ReceiveCallBack as text, one character per byte (code = byte), or, to a receiver that
+// keeps bytes, to ReceiveBytesCallBack as they are. Send writes the low 8 bits of each
+// character, never blocking the caller.
 
 #include "serial/SerialTypes.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -76,6 +78,9 @@ public:
     TNotifyEvent OnPortOpen;
     TNotifyEvent OnPortClose;
     TReceiveProc ReceiveCallBack;
+    // Assigned, it takes the place of ReceiveCallBack in the raw mode: the bytes as read,
+    // without the round trip through text that a fast line would pay for twice per byte.
+    TReceiveBytesProc ReceiveBytesCallBack;
     TStatusChanged OnCTSChanged;
     TStatusChanged OnDSRChanged;
     TStatusChanged OnRingChanged;
@@ -98,7 +103,8 @@ private:
     void CommLineEvent(uint32_t EventWord, uint32_t ModemStatus);
     void ServeHandOff();
     void PortGone(uint64_t generation);
-    bool ReadReceived(TCommThread& thread, uint32_t count, QString& text);
+    bool ReadReceived(TCommThread& thread, uint32_t count, QByteArray& bytes);
+    void DeliverBytes(uint32_t count, const TReceiveBytesProc& handler);
     void DeliverFirstLine(const QString& text, const TReceiveProc& receive);
 
     QString FPortID = QStringLiteral("COM1");
@@ -121,7 +127,9 @@ private:
     // Tells a late "port gone" notice of an earlier opening from the current one.
     uint64_t FGeneration = 0;
     int FLastOpenError = 0;
-    std::array<char, 8193> FRxBuffer{};
+    // Lent to each delivery of bytes and taken back after it, so that a fast line does not
+    // allocate a chunk's worth per event.
+    QByteArray FRxBytes;
     std::array<char, 8092> FTxBuffer{};
 };
 

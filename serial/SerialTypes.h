@@ -6,6 +6,7 @@
 
 #include "platform/Exceptions.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,7 @@ enum TStopBit : uint8_t { sbONE, sbONE5, snTWO };
 enum TReceiveMode : uint8_t { rmRAW, rmTERM };
 
 using TReceiveProc = std::function<void(const QString& Data)>;
+using TReceiveBytesProc = std::function<void(const QByteArray& Data)>;
 using TReceiveNotify = std::function<void(uint32_t CharsReceived)>;
 using TLineEventNotify = std::function<void(uint32_t EventWord, uint32_t ModemStatus)>;
 using TStatusChanged = std::function<void(bool Status)>;

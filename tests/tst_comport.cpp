@@ -166,6 +166,7 @@ private slots:
     void outputBound_data();
     void outputBound();
     void receiveLargerThanBufferLosesNothing();
+    void receiveAsBytesKeepsEveryChunk();
     void closeWhilePeerFloods();
     void closeFromReceiveCallback();
     void vanishedPortClosesItself_data();
@@ -373,6 +374,24 @@ void TestComPort::receiveLargerThanBufferLosesNothing() {
     TPeerWriter writer(t.Pty.MasterFd(), data);
     QTRY_COMPARE_WITH_TIMEOUT(t.ReceivedSize(), data.size(), 30000);
     QCOMPARE(t.AllReceived(), SerialText(data));
+}
+
+// The bytes receiver is called instead of the text one, and the chunks it keeps stay as they
+// came while the component reads the next ones.
+void TestComPort::receiveAsBytesKeepsEveryChunk() {
+    TPortOnPty t;
+    QList<QByteArray> chunks;
+    qsizetype size = 0;
+    t.Port.ReceiveBytesCallBack = [&](const QByteArray& data) {
+        chunks << data;
+        size += data.size();
+    };
+    t.Port.Open();
+    const QByteArray data = Pattern(300 * 1000);
+    TPeerWriter writer(t.Pty.MasterFd(), data);
+    QTRY_COMPARE_WITH_TIMEOUT(size, data.size(), 30000);
+    QCOMPARE(chunks.join(), data);
+    QVERIFY(t.Received.isEmpty());
 }
 
 void TestComPort::closeWhilePeerFloods() {

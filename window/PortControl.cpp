@@ -31,7 +31,7 @@ void TForm1::CreateComPort() {
     ComPort1 = new TComPort(this);
     ComPort1->setObjectName(QStringLiteral("ComPort1"));
     ComPort1->SetReceiveMode(rmRAW);
-    ComPort1->ReceiveCallBack = [this](const QString& data) {
+    ComPort1->ReceiveBytesCallBack = [this](const QByteArray& data) {
         Guarded([&] { ComPort1ReceiveCallBack(data); });
     };
     ComPort1->OnPortClose = [this](QObject* sender) {
@@ -110,7 +110,7 @@ void TForm1::Button4Click(QObject*) {
     Button3->setFocus();
     Button4->setEnabled(false);
     ComPort1->deleteLater();
-    ComPort1->ReceiveCallBack = nullptr;
+    ComPort1->ReceiveBytesCallBack = nullptr;
     ComPort1->OnPortClose = nullptr;
     CreateComPort();
 }

@@ -129,8 +129,8 @@ const TPageBytes& PageBytes() {
 
 } // namespace
 
-void TForm1::ComPort1ReceiveCallBack(const QString& Data) {
-    ShowReceived(Data.toLatin1(), TByteRule::Serial);
+void TForm1::ComPort1ReceiveCallBack(const QByteArray& Data) {
+    ShowReceived(Data, TByteRule::Serial);
 }
 
 void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {

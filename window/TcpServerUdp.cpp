@@ -14,6 +14,8 @@
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -152,9 +154,15 @@ void TForm1::ServerSocket1Accept(QObject*, QTcpSocket* Socket) {
 }
 
 void TForm1::ServerSocket1ClientRead(QObject*, QTcpSocket* Socket) {
-    const QByteArray bytes = Socket->readAll();
+    // Lent out for this read: one from an event loop the display runs (a message box) takes
+    // a fresh buffer.
+    QByteArray bytes = std::exchange(FServerReadBuffer, QByteArray());
+    bytes.resize(Socket->bytesAvailable());
+    bytes.resize(std::max<qint64>(0, Socket->read(bytes.data(), bytes.size())));
     if (!bytes.isEmpty())
         ShowReceived(bytes, TByteRule::Ansi);
+    bytes.resize(0);
+    FServerReadBuffer = std::move(bytes);
 }
 
 // Only the newest peer gets rows; once it has gone they go nowhere.

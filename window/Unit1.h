@@ -214,7 +214,8 @@ private:
     QString SerialDeviceDir = QStringLiteral("/dev");
 
     // ---- receive display ----
-    void ComPort1ReceiveCallBack(const QString& Data);
+    // The serial component's received bytes, as it reads them.
+    void ComPort1ReceiveCallBack(const QByteArray& Data);
     // One received chunk by the display rules; network transports pass the ANSI rule.
     void ShowReceived(const QByteArray& bytes, TByteRule rule);
     // The display text of a chunk by "hex / string" (without timing or placement).
@@ -464,6 +465,9 @@ private:
     bool FClientAnnouncing = false;   // the "bağlandı" line waits for the peer's name
     bool FClientClosePending = false; // closed by the peer; shown after the data still held
     bool FClientReadQueued = false;
+    // What a server's peer sent is read into this between reads, so that a flooding peer
+    // costs no allocation per chunk.
+    QByteArray FServerReadBuffer;
 
     QString FSettingsDir;
     std::vector<QObject*> FComponents;
