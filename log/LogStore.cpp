@@ -30,36 +30,49 @@ TLogStore::~TLogStore() = default;
 // ---- Appending ----
 
 void TLogStore::AddLine(QStringView text, TLogTone tone) {
+    MakeRoom(text.size() * qint64(sizeof(char16_t)));
     BeginAddedLine();
     StoreUtf16(text, tone);
+    DropIfDiskFull();
 }
 
 void TLogStore::AppendText(QStringView text, TLogTone tone) {
     if (text.isEmpty())
         return;
+    MakeRoom(text.size() * qint64(sizeof(char16_t)));
     if (LineCount() == 0)
-        StartLine(0, false);
+        StartLine(FArena.End(), false, FChars);
     StoreUtf16(text, tone);
+    DropIfDiskFull();
 }
 
 void TLogStore::AddBytes(QByteArrayView bytes, TLogByteForm form) {
+    MakeRoom(bytes.size());
     BeginAddedLine();
     StoreBytes(bytes, form);
+    DropIfDiskFull();
 }
 
 void TLogStore::AppendBytes(QByteArrayView bytes, TLogByteForm form) {
     if (bytes.isEmpty())
         return;
+    MakeRoom(bytes.size());
     if (LineCount() == 0)
-        StartLine(0, false);
+        StartLine(FArena.End(), false, FChars);
     StoreBytes(bytes, form);
+    DropIfDiskFull();
 }
 
 void TLogStore::Clear() {
     FArena.Clear();
     FStarts.Clear();
-    std::vector<TStretch>().swap(FStretches);
+    FStretches.Clear();
     std::vector<TLogCharTable>().swap(FTables);
+    std::vector<qint64>().swap(FGroupChars);
+    FFirstGroup = 0;
+    FDroppedChars = 0;
+    FPrepared = false;
+    FDrop = {};
     FLastTable = nullptr;
     FUnits = 0;
     FChars = 0;
@@ -71,26 +84,27 @@ void TLogStore::Clear() {
 // the added line is written there instead of below it.
 void TLogStore::BeginAddedLine() {
     FPendingCR = false;
-    const bool lastLineOpen =
-        FLastLineByBreak && LineCount() > 0 && FStarts.Last() == qint64(FArena.Size());
+    const bool lastLineOpen = FLastLineByBreak && LineCount() > 0 && FStarts.Last() == FArena.End();
     if (lastLineOpen)
         FLastLineByBreak = false;
     else
-        StartLine(qint64(FArena.Size()), false);
+        StartLine(FArena.End(), false, FChars);
 }
 
-void TLogStore::StartLine(qint64 start, bool byBreak) {
+void TLogStore::StartLine(qint64 start, bool byBreak, qint64 charsBefore) {
+    if (((FStarts.FirstNumber() + LineCount()) & (TLineStarts::kGroupLines - 1)) == 0)
+        FGroupChars.push_back(charsBefore);
     FStarts.Push(start);
     FLastLineByBreak = byBreak;
 }
 
 void TLogStore::UseForm(TForm form, quint8 table, TLogTone tone) {
-    if (!FStretches.empty()) {
-        const TStretch& last = FStretches.back();
+    if (!FStretches.Empty()) {
+        const TStretch& last = FStretches.Back();
         if (last.form == form && last.table == table && last.tone == tone)
             return;
     }
-    FStretches.push_back({qint64(FArena.Size()), FUnits, form, table, tone});
+    FStretches.Push({FArena.End(), FUnits, form, table, tone});
 }
 
 quint8 TLogStore::TableId(const TLogCharTable& table) {
@@ -123,7 +137,7 @@ void TLogStore::StoreUtf16(QStringView text, TLogTone tone) {
     if (text.isEmpty())
         return;
     UseForm(TForm::Utf16, 0, tone);
-    const qint64 first = qint64(FArena.Size());
+    const qint64 first = FArena.End();
     FArena.Append(text.utf16(), size_t(text.size()) * sizeof(char16_t));
     FUnits += text.size();
     TakeBreaks(text.utf16(), text.size(), first, 2);
@@ -132,7 +146,7 @@ void TLogStore::StoreUtf16(QStringView text, TLogTone tone) {
 void TLogStore::StoreBytes(QByteArrayView bytes, TLogByteForm form) {
     if (bytes.isEmpty())
         return;
-    const qint64 first = qint64(FArena.Size());
+    const qint64 first = FArena.End();
     if (!form.Table) {
         UseForm(TForm::Hex, 0, form.Tone);
         FArena.Append(bytes.data(), size_t(bytes.size()));
@@ -168,7 +182,7 @@ void TLogStore::TakeBreaks(const char16_t* units, qsizetype count, qint64 firstB
                 FPendingCR = true;
             }
         }
-        StartLine(firstByte + (i + 1) * unitBytes, true);
+        StartLine(firstByte + (i + 1) * unitBytes, true, FChars + (i + 1) - breaks);
     }
     FChars += count - breaks;
 }
@@ -211,7 +225,7 @@ void TLogStore::TakeBreaks(const unsigned char* bytes, qsizetype count, qint64 f
                 FPendingCR = true;
             }
         }
-        StartLine(firstByte + i + 1, true);
+        StartLine(firstByte + i + 1, true, FChars + (i + 1) - breaks);
     }
     FChars += count - breaks;
 }
@@ -221,10 +235,10 @@ void TLogStore::TakeBreaks(const unsigned char* bytes, qsizetype count, qint64 f
 // The last stretch that begins at or before a place, counted in one of its two measures.
 // Appends land in the last stretch, so that one is tried before the search.
 template <typename TItem>
-static size_t LastBeginningBy(const std::vector<TItem>& stretches, qint64 TItem::*begin,
+static size_t LastBeginningBy(const TLogArenaArray<TItem>& stretches, qint64 TItem::*begin,
                               qint64 place) {
-    if (stretches.empty() || place >= stretches.back().*begin)
-        return stretches.empty() ? 0 : stretches.size() - 1;
+    if (stretches.Empty() || place >= stretches.Back().*begin)
+        return stretches.Empty() ? 0 : stretches.Size() - 1;
     auto after = std::upper_bound(stretches.begin(), stretches.end(), place,
                                   [begin](qint64 p, const TItem& s) { return p < s.*begin; });
     return size_t(after - stretches.begin()) - 1;
@@ -239,7 +253,7 @@ size_t TLogStore::StretchAtUnit(qint64 unit) const {
 }
 
 qint64 TLogStore::UnitOf(qint64 byte) const {
-    if (FStretches.empty())
+    if (FStretches.Empty())
         return 0;
     const TStretch& s = FStretches[StretchAt(byte)];
     const qint64 bytes = byte - s.byte;
@@ -255,7 +269,7 @@ qint64 TLogStore::UnitOf(qint64 byte) const {
 }
 
 qint64 TLogStore::StretchEndUnit(size_t stretch) const {
-    return stretch + 1 < FStretches.size() ? FStretches[stretch + 1].unit : FUnits;
+    return stretch + 1 < FStretches.Size() ? FStretches[stretch + 1].unit : FUnits;
 }
 
 // The unit that ends just before a byte offset; a hex pair is never a line break, so it is
@@ -266,12 +280,12 @@ TLogStore::TUnit TLogStore::UnitBefore(qint64 byte) const {
     case TForm::Hex:
         return {0, 1};
     case TForm::Text:
-        return {char16_t(FArena[size_t(byte - 1)]), 1};
+        return {char16_t(FArena[byte - 1]), 1};
     case TForm::Utf16:
         break;
     }
     char16_t c;
-    std::memcpy(&c, FArena.Data() + byte - 2, sizeof c);
+    std::memcpy(&c, FArena.At(byte - 2), sizeof c);
     return {c, 2};
 }
 
@@ -332,7 +346,7 @@ void TLogStore::RenderUnits(qint64 from, qint64 to, char16_t* out) const {
     for (size_t index = StretchAtUnit(from); from < to; ++index) {
         const TStretch& s = FStretches[index];
         const qint64 end = std::min(to, StretchEndUnit(index));
-        const unsigned char* data = FArena.Data() + s.byte;
+        const unsigned char* data = FArena.At(s.byte);
         switch (s.form) {
         case TForm::Hex:
             out = RenderHex(data, from - s.unit, end - s.unit, out);
@@ -429,8 +443,8 @@ QString TLogStore::Text(TLogPos from, TLogPos to) const {
 }
 
 size_t TLogStore::MemoryUsed() const {
-    return FArena.Committed() + FStarts.MemoryUsed() + FStretches.capacity() * sizeof(TStretch) +
-           FTables.capacity() * sizeof(TLogCharTable);
+    return FArena.Committed() + FStarts.MemoryUsed() + FStretches.Committed() +
+           FTables.capacity() * sizeof(TLogCharTable) + FGroupChars.capacity() * sizeof(qint64);
 }
 
 // ---- Visible text ----

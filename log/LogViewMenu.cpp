@@ -38,6 +38,8 @@ void TLogView::TPrivate::SearchSlice() {
     if (search.State() == TLogSearch::Searching)
         return;
     searchTimer.stop();
+    // What the search read need not stay in memory.
+    store.ReleaseMemory();
     const bool found = search.State() == TLogSearch::Found;
     if (found) {
         const TLogMatch match = search.Match();
@@ -70,6 +72,7 @@ void TLogView::TPrivate::SaveSlice() {
 // on a pool thread and the outcome comes back to the window's thread.
 void TLogView::TPrivate::CommitSave() {
     saveTimer.stop();
+    store.ReleaseMemory();
     std::shared_ptr<QSaveFile> file = saveJob->TakeFile();
     const bool written = saveJob->Ok();
     const QString path = saveJob->Path();

@@ -81,6 +81,8 @@ struct TLogView::TPrivate {
     QTimer autoScrollTimer;
 
     void ContentChanged();
+    void FrontDropped(const TLogDrop& drop);
+    TLogPos AfterDrop(TLogPos pos, const TLogDrop& drop) const;
     void Refresh();
     void UpdateMetrics();
     void Relayout();
