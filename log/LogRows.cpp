@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
-TLogRows::TLogRows(const TLogStore& store) : FStore(store) {}
+TLogRows::TLogRows(const TLogStore& store) : FStore(store) {
+    Reset();
+}
 
 qsizetype TLogRows::RowsFor(qsizetype length) const {
     return length <= FColumns ? 1 : (length + FColumns - 1) / FColumns;
