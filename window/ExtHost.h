@@ -111,6 +111,10 @@ public:
     void SetLogSentData(bool on) { emit LogSentDataChosen(on); }
     // Text received and sent as UTF-8 (on) or by the code page's rules, from now on.
     void SetTextUtf8(bool on) { emit TextUtf8Chosen(on); }
+    // The most bytes the log keeps (0: half the free space of its disk, up to 64 GiB), and
+    // the limit in force now.
+    void SetLogLimit(qint64 bytes) { emit LogLimitChosen(bytes); }
+    qint64 LogLimit() const;
     // A lost serial port is awaited ("Port Kapat" ends the wait), or was opened again by a
     // feature: the window shows it as after its own "Port Ac".
     void AwaitingSerialPort() { emit SerialPortAwaited(); }
@@ -162,6 +166,8 @@ Q_SIGNALS:
     // After the [Ekler] keys have been applied, for what a feature reads elsewhere.
     void SettingsLoaded(const TIniFile& ini);
     void HeaderRowPlaced();
+    // The log dropped its oldest part: its limit was reached, or its disk ran full.
+    void LogOldestDropped(qint64 bytes, bool diskFull);
 
     // ---- to the window ----
     void LogLineAdded(const QString& line);
@@ -169,6 +175,7 @@ Q_SIGNALS:
     void LogSentDataChosen(bool on);
     void CsumKindChosen(TCsumKind kind);
     void TextUtf8Chosen(bool on);
+    void LogLimitChosen(qint64 bytes);
     void SerialPortAwaited();
     void SerialPortReopened();
 

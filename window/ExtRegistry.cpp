@@ -8,6 +8,7 @@
 #include "window/ExtEscapes.h"
 #include "window/ExtHost.h"
 #include "window/ExtLogChoices.h"
+#include "window/ExtLogLimit.h"
 #include "window/ExtModemLines.h"
 #include "window/ExtPlot.h"
 #include "window/ExtPortList.h"
@@ -29,4 +30,5 @@ void AddExtensions(TExtensionHost& host) {
     new TSendHistoryKeys(host);
     new TTextEncoding(host);
     new TPlot(host);
+    new TLogLimit(host);
 }

@@ -34,6 +34,8 @@ void TForm1::CreateExtensionHost() {
         TextUtf8 = on;
         ReceivedUtf8.Reset();
     });
+    connect(ExtensionHost, &TExtensionHost::LogLimitChosen, this,
+            [this](qint64 bytes) { Memo1->SetLimit(bytes); });
     // "Port Kapat" ends the wait for a lost port, so it stays in use meanwhile.
     connect(ExtensionHost, &TExtensionHost::SerialPortAwaited, this,
             [this] { Button4->setEnabled(true); });
