@@ -18,6 +18,8 @@ namespace {
 // large that the window moves (MoveWindowDown) only after terabytes have passed through.
 constexpr size_t kLargestReservation = size_t(1) << 40;
 constexpr size_t kSmallestReservation = size_t(1) << 30;
+// Appends of at least this much are written to the file rather than through the map.
+constexpr size_t kWriteThrough = 4096;
 
 void* Placeholder(void* at, size_t length) {
     return mmap(at, length, PROT_NONE,
@@ -99,11 +101,35 @@ void TLogArena::ReserveWindow() {
     throw std::bad_alloc();
 }
 
+// Large appends go to the file by write(): written through the map, each fresh page would
+// first be read (as zeros) and then written over, which costs several times the copy.
 void TLogArena::Append(const void* bytes, size_t count) {
     if (count == 0)
         return;
-    std::memcpy(Reserve(count), bytes, count);
+    unsigned char* to = Reserve(count);
+    if (count < kWriteThrough || !WriteToFile(bytes, count))
+        std::memcpy(to, bytes, count);
     Commit(count);
+}
+
+// Writes the bytes at the end into the segments' places in the file; false when any part
+// of them lives in memory or the write fails, for the caller to copy them instead.
+bool TLogArena::WriteToFile(const void* bytes, size_t count) {
+    const auto* from = static_cast<const unsigned char*>(bytes);
+    qint64 offset = FEnd;
+    for (size_t left = count; left > 0;) {
+        const qint64 segment = offset / qint64(FSegment);
+        const qint64 inside = offset - segment * qint64(FSegment);
+        const qint64 slot = FSegments[size_t(segment - FFirstSegment)].slot;
+        const size_t piece = std::min(left, size_t(qint64(FSegment) - inside));
+        if (slot < 0 ||
+            pwrite(FFile, from, piece, slot * qint64(FSegment) + inside) != ssize_t(piece))
+            return false;
+        from += piece;
+        offset += qint64(piece);
+        left -= piece;
+    }
+    return true;
 }
 
 unsigned char* TLogArena::Reserve(size_t count) {

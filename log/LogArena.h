@@ -77,6 +77,7 @@ private:
         qint64 slot = -1; // place in the file; -1: in memory
     };
     void OpenFile();
+    bool WriteToFile(const void* bytes, size_t count);
     void ReserveWindow();
     void AddSegment();
     void MapSegment(size_t index, bool onDisk);
