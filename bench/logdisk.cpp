@@ -91,6 +91,7 @@ qint64 ReadAll(const TLogStore& store) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     const qint64 gib = args.size() > 1 ? args[1].toLongLong() : 16;
     const QString form = args.size() > 2 ? args[2] : QStringLiteral("text");
