@@ -3,9 +3,7 @@
 
 #include "plot/PlotWindow.h"
 #include "window/ExtHost.h"
-
-#include <QAction>
-#include <QTimer>
+#include "window/SideWindow.h"
 
 namespace {
 
@@ -45,21 +43,13 @@ TPlot::TPlot(TExtensionHost& host) : QObject(&host) {
     FWindow = new TPlotWindow(mainWindow);
     FWindow->hide();
 
-    FAction = new QAction(QStringLiteral("Grafik"), this);
-    FAction->setObjectName(QStringLiteral("ActionGrafik"));
-    FAction->setCheckable(true);
-    FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    FAction->setShortcutContext(Qt::WindowShortcut);
-    FAction->setToolTip(QStringLiteral("Alınan satırlardaki sayıların grafiği"));
-    // The shortcut works in the main window and, to close it again, in "Grafik" itself.
-    mainWindow->addAction(FAction);
-    FWindow->addAction(FAction);
-    host.AddLogMenuAction(FAction);
-    connect(FAction, &QAction::triggered, this, &TPlot::ShowOrHide);
-    connect(FWindow, &TPlotWindow::OpenChanged, this, [this](bool open) {
-        FEverShown = FEverShown || open;
-        FAction->setChecked(open);
-    });
+    FSide = new TSideWindow(host, FWindow,
+                            {QStringLiteral("ActionGrafik"), QStringLiteral("Grafik"),
+                             QKeySequence(Qt::CTRL | Qt::Key_G),
+                             QStringLiteral("Alınan satırlardaki sayıların grafiği"),
+                             QStringLiteral("Grafik")},
+                            this);
+    connect(FWindow, &TPlotWindow::OpenChanged, FSide, &TSideWindow::Shown);
     connect(&host, &TExtensionHost::Received, this, [this](QByteArrayView bytes) {
         if (FWindow->isVisible())
             FWindow->Feed(bytes);
@@ -68,16 +58,6 @@ TPlot::TPlot(TExtensionHost& host) : QObject(&host) {
 }
 
 void TPlot::AddEklerKeys(TExtensionHost& host) {
-    host.AddEklerKey(
-        {QStringLiteral("GrafikAcik"), QStringLiteral("0"),
-         [this] { return FWindow->isVisible() ? QStringLiteral("1") : QStringLiteral("0"); },
-         [this](const QString& value) {
-             // Shown once the main window is, so that it opens above it.
-             if (value == QStringLiteral("1"))
-                 QTimer::singleShot(0, this, [this] { ShowOrHide(true); });
-         }});
-    host.AddEklerKey({QStringLiteral("GrafikGeometri"), QString(), [this] { return Geometry(); },
-                      [this](const QString& value) { RestoreGeometry(value); }});
     const TPlotChoices first;
     host.AddEklerKey({QStringLiteral("GrafikNokta"), QString::number(first.points),
                       [this] { return QString::number(FWindow->Choices().points); },
@@ -105,26 +85,4 @@ void TPlot::AddEklerKeys(TExtensionHost& host) {
                           ApplyScale(choices, value);
                           FWindow->SetChoices(choices);
                       }});
-}
-
-void TPlot::ShowOrHide(bool show) {
-    if (!show) {
-        FWindow->hide();
-        return;
-    }
-    FWindow->show();
-    FWindow->raise();
-    FWindow->activateWindow();
-}
-
-QString TPlot::Geometry() const {
-    if (!FEverShown)
-        return FLoadedGeometry;
-    return QString::fromLatin1(FWindow->saveGeometry().toBase64());
-}
-
-void TPlot::RestoreGeometry(const QString& value) {
-    FLoadedGeometry = value;
-    if (!value.isEmpty())
-        FWindow->restoreGeometry(QByteArray::fromBase64(value.toLatin1()));
 }

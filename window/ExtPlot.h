@@ -9,9 +9,9 @@
 #include <QObject>
 #include <QString>
 
-class QAction;
 class TExtensionHost;
 class TPlotWindow;
+class TSideWindow;
 
 class TPlot : public QObject {
     Q_OBJECT
@@ -22,13 +22,7 @@ public:
 
 private:
     void AddEklerKeys(TExtensionHost& host);
-    void ShowOrHide(bool show);
-    QString Geometry() const;
-    void RestoreGeometry(const QString& value);
 
     TPlotWindow* FWindow = nullptr;
-    QAction* FAction = nullptr;
-    // The geometry read at start, kept as it was until the window has been shown.
-    QString FLoadedGeometry;
-    bool FEverShown = false;
+    TSideWindow* FSide = nullptr;
 };

@@ -3,9 +3,8 @@
 
 #include "stats/ResponseTimesWindow.h"
 #include "window/ExtHost.h"
+#include "window/SideWindow.h"
 
-#include <QAction>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -40,23 +39,13 @@ TResponseTimes::TResponseTimes(TExtensionHost& host) : QObject(&host) {
     FWindow = new TResponseTimesWindow(FStats, mainWindow);
     FWindow->hide();
 
-    FAction = new QAction(QStringLiteral("Süreler"), this);
-    FAction->setObjectName(QStringLiteral("ActionSureler"));
-    FAction->setCheckable(true);
-    FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
-    FAction->setShortcutContext(Qt::WindowShortcut);
-    FAction->setToolTip(QStringLiteral("Yanıt sürelerinin istatistiği"));
-    // The shortcut works in the main window and, to close it again, in "Süreler" itself.
-    mainWindow->addAction(FAction);
-    FWindow->addAction(FAction);
-    host.AddLogMenuAction(FAction);
-    connect(FAction, &QAction::triggered, this, &TResponseTimes::ShowOrHide);
-    connect(FWindow, &TResponseTimesWindow::Shown, this, [this](bool shown) {
-        FEverShown = FEverShown || shown;
-        FAction->setChecked(shown);
-    });
-
-    AddEklerKeys(host);
+    FSide = new TSideWindow(host, FWindow,
+                            {QStringLiteral("ActionSureler"), QStringLiteral("Süreler"),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
+                             QStringLiteral("Yanıt sürelerinin istatistiği"),
+                             QStringLiteral("Sureler")},
+                            this);
+    connect(FWindow, &TResponseTimesWindow::Shown, FSide, &TSideWindow::Shown);
     Listen(host);
 }
 
@@ -79,39 +68,4 @@ void TResponseTimes::Listen(TExtensionHost& host) {
                     FWindow->StatsChanged();
                 }
             });
-}
-
-void TResponseTimes::AddEklerKeys(TExtensionHost& host) {
-    host.AddEklerKey(
-        {QStringLiteral("SurelerAcik"), QStringLiteral("0"),
-         [this] { return FWindow->isVisible() ? QStringLiteral("1") : QStringLiteral("0"); },
-         [this](const QString& value) {
-             // Shown once the main window is, so that it opens above it.
-             if (value == QStringLiteral("1"))
-                 QTimer::singleShot(0, this, [this] { ShowOrHide(true); });
-         }});
-    host.AddEklerKey({QStringLiteral("SurelerGeometri"), QString(), [this] { return Geometry(); },
-                      [this](const QString& value) { RestoreGeometry(value); }});
-}
-
-void TResponseTimes::ShowOrHide(bool show) {
-    if (!show) {
-        FWindow->hide();
-        return;
-    }
-    FWindow->show();
-    FWindow->raise();
-    FWindow->activateWindow();
-}
-
-QString TResponseTimes::Geometry() const {
-    if (!FEverShown)
-        return FLoadedGeometry;
-    return QString::fromLatin1(FWindow->saveGeometry().toBase64());
-}
-
-void TResponseTimes::RestoreGeometry(const QString& value) {
-    FLoadedGeometry = value;
-    if (!value.isEmpty())
-        FWindow->restoreGeometry(QByteArray::fromBase64(value.toLatin1()));
 }

@@ -8,12 +8,11 @@
 
 #include "stats/ResponseStats.h"
 
-#include <QByteArray>
 #include <QObject>
 
-class QAction;
 class TExtensionHost;
 class TResponseTimesWindow;
+class TSideWindow;
 enum class TTransport;
 
 class TResponseTimes : public QObject {
@@ -24,16 +23,9 @@ public:
     TResponseTimesWindow* Window() const { return FWindow; }
 
 private:
-    void AddEklerKeys(TExtensionHost& host);
     void Listen(TExtensionHost& host);
-    void ShowOrHide(bool show);
-    QString Geometry() const;
-    void RestoreGeometry(const QString& value);
 
     TResponseStats FStats;
     TResponseTimesWindow* FWindow = nullptr;
-    QAction* FAction = nullptr;
-    // The geometry read at start, kept as it was until the window has been shown.
-    QString FLoadedGeometry;
-    bool FEverShown = false;
+    TSideWindow* FSide = nullptr;
 };
