@@ -74,7 +74,7 @@ struct TLogDrop {
     qsizetype columns = 0;
     qint64 bytes = 0;
     bool diskFull = false;
-    bool Any() const { return bytes > 0; }
+    bool Any() const { return bytes > 0 || lines > 0 || columns > 0; }
 };
 
 class TLogStore {

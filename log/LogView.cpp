@@ -48,10 +48,18 @@ void TLogView::TPrivate::FrontDropped(const TLogDrop& drop) {
     anchor = AfterDrop(anchor, drop);
     cursor = AfterDrop(cursor, drop);
     search.FrontDropped(drop.lines, drop.columns);
-    if (saveJob && !saveJob->FrontDropped(drop.lines, drop.columns)) {
-        saveJob->Cancel();
-        EndSave(false, QStringLiteral("Kaydedilirken günlüğün başı sınır yüzünden atıldı."));
-    }
+    if (saveJob && !saveJob->FrontDropped(drop.lines, drop.columns))
+        FailSaveLater(QStringLiteral("Kaydedilirken günlüğün başı sınır yüzünden atıldı."));
+}
+
+// The drop happens while data is being appended: the message box waits for the event loop
+// rather than open in the middle of it.
+void TLogView::TPrivate::FailSaveLater(const QString& error) {
+    saveJob->Cancel();
+    saveTimer.stop();
+    const QString path = saveJob->Path();
+    saveJob.reset();
+    QTimer::singleShot(0, q, [this, path, error] { ReportSave(false, path, error); });
 }
 
 TLogPos TLogView::TPrivate::AfterDrop(TLogPos pos, const TLogDrop& drop) const {
