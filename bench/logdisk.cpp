@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -30,8 +31,19 @@ qint64 StatusKiB(const char* key) {
     return -1;
 }
 
+// CPU time of the process, user and system: unlike the clock, it leaves out the waits for a
+// disk that other programs share.
+qint64 CpuNs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ns = [](const timeval& t) {
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_usec * 1000;
+    };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
+
 void PrintMemory(const char* when) {
-    std::printf("%-28s RSS %6lld MiB (file %6lld, anon %5lld)\n", when, StatusKiB("VmRSS:") / 1024,
+    std::printf("%-40s RSS %6lld MiB (file %6lld, anon %5lld)\n", when, StatusKiB("VmRSS:") / 1024,
                 StatusKiB("RssFile:") / 1024, StatusKiB("RssAnon:") / 1024);
 }
 
@@ -105,16 +117,19 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     qint64 lastNs = 0;
+    qint64 lastCpu = CpuNs();
     for (qint64 mib = 1; mib <= gib * 1024; ++mib) {
         Append(store, chunk, form);
         if (mib % 1024 != 0)
             continue;
         const qint64 ns = clock.nsecsElapsed();
-        char when[64];
-        std::snprintf(when, sizeof when, "at %lld GiB, %.3f ns/B", mib / 1024,
-                      double(ns - lastNs) / double(kGiB));
+        const qint64 cpu = CpuNs();
+        char when[80];
+        std::snprintf(when, sizeof when, "at %lld GiB, %.2f ns/B (cpu %.2f)", mib / 1024,
+                      double(ns - lastNs) / double(kGiB), double(cpu - lastCpu) / double(kGiB));
         PrintMemory(when);
         lastNs = ns;
+        lastCpu = cpu;
         const TLogDrop drop = store.TakeDrop();
         if (drop.Any())
             std::printf("  dropped %lld MiB (%s)\n", drop.bytes / kMiB,
