@@ -3,23 +3,27 @@
 // window does, into a file in the given folder (default: the system's temporary folder):
 // 256 MB paced at 20 MB/s, then 512 MB as fast as the caller can: MB/s on the caller's
 // side, MB/s to the disk, the longest single hand-over, exactness.
-// Then the real window: a pty peer floods 64 MB into the open serial port with the capture
-// on, in the text form appended: MB/s received, the longest gap between two user-interface
-// timer ticks, and whether the file holds exactly what was sent (SHA-256).
+// Then the real window: a pty peer floods 64 MB into the open serial port, in the text form
+// appended, without a capture, with a capture of raw bytes and with one of the log's text:
+// MB/s received and the ratio to no capture, the longest gap between two user-interface
+// timer ticks, and for raw bytes whether the file holds exactly what was sent (SHA-256).
 //
 //   capture [FOLDER]
 
 #include "log/LogCapture.h"
 #include "tests/support/PtyPair.h"
 #include "window/ExtCapture.h"
+#include "window/ExtHost.h"
 #include "window/Unit1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -85,7 +89,10 @@ void CaptureAlone(const QString& folder, qint64 total, int rateMBps) {
     QFile::remove(path);
 }
 
-void CaptureInWindow(const QString& folder) {
+enum class TCaptureMode { None, Raw, Text };
+
+// MB/s received.
+double CaptureInWindow(const QString& folder, TCaptureMode mode, double withoutMBps) {
     QTemporaryDir exeDir;
     TForm1 form(exeDir.path());
     form.show();
@@ -93,14 +100,20 @@ void CaptureInWindow(const QString& folder) {
     const QString path = QDir(folder).filePath(QStringLiteral("bench_capture_window.bin"));
     auto* capture = form.findChild<TCapture*>();
     auto* captureButton = form.findChild<QPushButton*>(QStringLiteral("ButtonKayit"));
+    if (mode == TCaptureMode::Text)
+        form.findChild<QAction*>(QStringLiteral("ActionKayitMetin"))->trigger();
     capture->AskFile = [&] { return path; };
-    captureButton->click();
+    if (mode != TCaptureMode::None)
+        captureButton->click();
+    qint64 received = 0;
+    QObject::connect(form.findChild<TExtensionHost*>(), &TExtensionHost::Received, &form,
+                     [&](QByteArrayView bytes) { received += bytes.size(); });
     TPtyPair pty;
     form.SelectStartPort(pty.SlavePath(), QString());
     form.PressPortOpen();
     if (!pty.IsValid() || !form.IsSerialPortOpen()) {
         std::printf("window: cannot open the pty\n");
-        return;
+        return 0;
     }
     const qint64 total = 64 * MiB;
     const QByteArray payload = Random(total);
@@ -115,21 +128,33 @@ void CaptureInWindow(const QString& folder) {
     tick.start();
     ticker.start();
     std::thread device([&] { pty.Write(payload); });
-    while (capture->File().BytesTaken() < total && all.elapsed() < 120000)
+    while (received < total && all.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const double seconds = all.nsecsElapsed() / 1e9;
     device.join();
     ticker.stop();
-    captureButton->click();
-    const bool exact =
-        FileHash(path) == QCryptographicHash::hash(payload, QCryptographicHash::Sha256);
-    std::printf("window: %lld MB from a pty into the log (text, appended) with the capture on\n",
-                total / MiB);
-    std::printf("  received          %8.1f MB/s\n",
-                capture->File().BytesWritten() / double(MiB) / seconds);
-    std::printf("  longest UI gap    %8lld ms\n", longestGap);
-    std::printf("  exact             %s\n", exact ? "yes" : "NO");
+    if (mode != TCaptureMode::None)
+        captureButton->click();
+    const char* what = mode == TCaptureMode::None  ? "no capture"
+                       : mode == TCaptureMode::Raw ? "a capture of raw bytes"
+                                                   : "a capture of the log's text";
+    const double mbps = received / double(MiB) / seconds;
+    std::printf("window: %lld MB from a pty into the log (text, appended), %s\n", total / MiB,
+                what);
+    std::printf("  received          %8.1f MB/s", mbps);
+    if (withoutMBps > 0)
+        std::printf(" (%.2f of no capture)", mbps / withoutMBps);
+    std::printf("\n  longest UI gap    %8lld ms\n", longestGap);
+    if (mode == TCaptureMode::Raw)
+        std::printf("  exact             %s\n",
+                    FileHash(path) == QCryptographicHash::hash(payload, QCryptographicHash::Sha256)
+                        ? "yes"
+                        : "NO");
+    if (mode == TCaptureMode::Text)
+        std::printf("  file              %8.1f MB of UTF-8\n",
+                    QFileInfo(path).size() / double(MiB));
     QFile::remove(path);
+    return mbps;
 }
 
 } // namespace
@@ -139,6 +164,8 @@ int main(int argc, char** argv) {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     CaptureAlone(folder, 256 * MiB, 20);
     CaptureAlone(folder, 512 * MiB, 0);
-    CaptureInWindow(folder);
+    const double without = CaptureInWindow(folder, TCaptureMode::None, 0);
+    CaptureInWindow(folder, TCaptureMode::Raw, without);
+    CaptureInWindow(folder, TCaptureMode::Text, without);
     return 0;
 }

@@ -1,23 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Receive benchmark: a pty peer streams 64 MiB into the open serial port of the real window,
 // which shows them in the log, in each of the four forms (hex or text, appended or each chunk
-// a new line) and with two kinds of data (printable lines, random bytes). A plain C reader of
+// a new line) and with two kinds of data (printable lines, random bytes); then text read as
+// UTF-8 ([Ekler] KodSayfasi), also with lines of Turkish text. A plain C reader of
 // the same pty, in the same run, is the limit the machine sets. Each form runs in a child
 // process of its own so that its peak memory is its own.
 //
 // Printed per form and data kind: MiB/s into the log, the plain reader's MiB/s and the ratio;
-// peak memory per received byte at 64 MiB and at 1 GiB of log; the longest gap between two
+// peak memory per received byte at 64 MiB and at 1 GiB of log, and the log's own count of
+// the memory it holds per received byte; the longest gap between two
 // user-interface timer ticks during the flood; the display cost of the last MiB against the
 // first at 64 MiB and at 1 GiB of log (past 64 MiB the chunks are given to the display
 // directly, as the pty would only add time). Nothing is asserted.
 //
 //   receive                 every form and kind
-//   receive FORM KIND [GiB] one child: FORM hex-append|hex-lines|text-append|text-lines,
-//                           KIND printable|random; GiB 0 stops at 64 MiB
+//   receive FORM KIND [GiB] one child: FORM hex-append|hex-lines|text-append|text-lines|
+//                           utf8-append|utf8-lines, KIND printable|random|turkish; GiB 0
+//                           stops at 64 MiB
 
 #include "log/LogView.h"
 #include "serial/ComPort.h"
 #include "tests/support/PtyPair.h"
+#include "window/TextEncoding.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
@@ -59,11 +63,15 @@ qint64 StatusBytes(const char* key) {
     return 0;
 }
 
-QByteArray Payload(bool printable, qint64 size) {
+QByteArray Payload(const QString& kind, qint64 size) {
     QByteArray out(size, Qt::Uninitialized);
-    if (printable) {
+    if (kind != QStringLiteral("random")) {
         // Lines of text as a device prints them.
-        static const char text[] = "SENSOR 12.345 OK temperature=23.5C humidity=41% ";
+        const char* text = kind == QStringLiteral("turkish")
+                               ? "SICAKLIK 23,5 \xC2\xB0"
+                                 "C nem %41 durum: \xC3\xA7"
+                                 "al\xC4\xB1\xC5\x9F\xC4\xB1yor "
+                               : "SENSOR 12.345 OK temperature=23.5C humidity=41% ";
         qint64 i = 0;
         while (i < size) {
             for (const char* p = text; *p && i < size; ++p)
@@ -89,6 +97,10 @@ qint64 LogCharsFor(QByteArrayView bytes, bool hex) {
         return bytes.size() * 3;
     return bytes.size() - std::count(bytes.begin(), bytes.end(), '\r') -
            std::count(bytes.begin(), bytes.end(), '\n');
+}
+qint64 LogCharsFor(QStringView text) {
+    return text.size() - std::count(text.begin(), text.end(), u'\r') -
+           std::count(text.begin(), text.end(), u'\n');
 }
 
 // The limit: a reader that only polls the pty and reads it into one buffer.
@@ -149,10 +161,16 @@ private:
 
 int RunOne(const QString& mode, const QString& kind, bool toGiB) {
     const bool hex = mode.startsWith(QStringLiteral("hex"));
+    const bool utf8 = mode.startsWith(QStringLiteral("utf8"));
     const bool lines = mode.endsWith(QStringLiteral("lines"));
-    const QByteArray payload = Payload(kind == QStringLiteral("printable"), FloodBytes);
+    const QByteArray payload = Payload(kind, FloodBytes);
 
     QTemporaryDir dir;
+    if (utf8) {
+        QFile settings(dir.filePath(QStringLiteral("Settings.ini")));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("[Ekler]\r\nKodSayfasi=UTF-8\r\n");
+    }
     TForm1 form(dir.path());
     form.show();
     form.Find<QCheckBox>(QStringLiteral("CheckBoxAlmaHexString"))->setChecked(!hex);
@@ -171,6 +189,7 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
     bool intact = true;
     qint64 chunks = 0;
     qint64 expectedChars = 0;
+    TUtf8Stream decoded;
     // The serial component of the window, found as a child: its display is wrapped below.
     auto* port = form.findChild<TComPort*>();
     const auto display = port->ReceiveCallBack;
@@ -182,7 +201,7 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
         intact = intact && delivered + bytes.size() <= payload.size() &&
                  std::memcmp(payload.constData() + delivered, bytes.constData(),
                              size_t(bytes.size())) == 0;
-        expectedChars += LogCharsFor(bytes, hex);
+        expectedChars += utf8 ? LogCharsFor(decoded.Decode(bytes)) : LogCharsFor(bytes, hex);
         ++chunks;
         const qint64 t0 = displayClock.nsecsElapsed();
         display(data);
@@ -220,8 +239,9 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
     ticker.stop();
     writer.join();
     const double perByte64 = double(StatusBytes("VmHWM:") - baseline) / double(delivered);
-    const bool exact = intact && delivered == payload.size() &&
-                       form.Find<TLogView>(QStringLiteral("Memo1"))->Length() == expectedChars;
+    const TLogView* log = form.Find<TLogView>(QStringLiteral("Memo1"));
+    const bool exact = intact && delivered == payload.size() && log->Length() == expectedChars;
+    const double storePerByte = double(log->Store().MemoryUsed()) / double(delivered);
     const double speed = double(delivered) / MiB / (floodNs / 1e9);
     const double first = cost.MsAt(8), at64 = cost.MsAt(64);
     const qint64 chunkBytes = chunks ? delivered / chunks : 0;
@@ -245,9 +265,10 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
         perByteGiB = double(StatusBytes("VmHWM:") - baseline) / double(delivered);
         atGiB = cost.MsAt(LongLogBytes / MiB);
     }
-    std::printf("RESULT %s %s %.2f %.3f %.3f %.2f %.3f %.3f %.3f %lld %s\n", qPrintable(mode),
-                qPrintable(kind), speed, perByte64, perByteGiB, longestGap / 1e6, first, at64,
-                atGiB, static_cast<long long>(chunkBytes), exact ? "exact" : "MISMATCH");
+    std::printf("RESULT %s %s %.2f %.3f %.3f %.3f %.2f %.3f %.3f %.3f %lld %s\n", qPrintable(mode),
+                qPrintable(kind), speed, perByte64, perByteGiB, storePerByte, longestGap / 1e6,
+                first, at64, atGiB, static_cast<long long>(chunkBytes),
+                exact ? "exact" : "MISMATCH");
     std::fflush(stdout);
     if (form.IsSerialPortOpen())
         closeButton->click();
@@ -255,7 +276,8 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
 }
 
 struct TRow {
-    double speed = 0, perByte64 = 0, perByteGiB = 0, gapMs = 0, first = 0, at64 = 0, atGiB = 0;
+    double speed = 0, perByte64 = 0, perByteGiB = 0, store = 0, gapMs = 0, first = 0, at64 = 0,
+           atGiB = 0;
     long long chunk = 0;
     QByteArray verdict = "FAILED";
 };
@@ -269,11 +291,11 @@ TRow RunChild(const char* self, const char* mode, const char* kind, bool toGiB) 
     TRow row;
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> f = line.split(' ');
-        if (f.size() != 12 || f[0] != "RESULT")
+        if (f.size() != 13 || f[0] != "RESULT")
             continue;
-        row = {f[3].toDouble(), f[4].toDouble(),    f[5].toDouble(),
-               f[6].toDouble(), f[7].toDouble(),    f[8].toDouble(),
-               f[9].toDouble(), f[10].toLongLong(), f[11]};
+        row = {
+            f[3].toDouble(), f[4].toDouble(), f[5].toDouble(),  f[6].toDouble(),    f[7].toDouble(),
+            f[8].toDouble(), f[9].toDouble(), f[10].toDouble(), f[11].toLongLong(), f[12]};
     }
     return row;
 }
@@ -294,31 +316,40 @@ int main(int argc, char* argv[]) {
                 "<= 1.5 bytes per received byte, UI gap <= 16 ms, last MiB not dearer than the "
                 "first\n\n",
                 FloodBytes / MiB, LongLogBytes / MiB, toGiB ? "" : " (skipped)");
-    std::printf("%-11s %-9s | %7s %7s %5s | %6s %6s | %6s | %6s %6s %6s %5s %5s | %7s | %s\n",
-                "form", "data", "MiB/s", "plain", "ratio", "B/B64", "B/BGiB", "gap ms", "ms@8",
-                "ms@64", "ms@GiB", "64/8", "G/8", "chunk", "log");
+    std::printf("%-11s %-9s | %7s %7s %5s | %6s %6s %6s | %6s | %6s %6s %6s %5s %5s | %7s | %s\n",
+                "form", "data", "MiB/s", "plain", "ratio", "B/B64", "B/BGiB", "log B/B", "gap ms",
+                "ms@8", "ms@64", "ms@GiB", "64/8", "G/8", "chunk", "log");
     QApplication app(argc, argv);
     int worst = 0;
     std::map<QByteArray, QByteArray> payloads;
-    for (const char* kind : {"printable", "random"})
-        payloads[kind] = Payload(QByteArray(kind) == "printable", FloodBytes);
-    for (const char* mode : {"hex-append", "hex-lines", "text-append", "text-lines"})
-        for (const char* kind : {"printable", "random"}) {
+    for (const char* kind : {"printable", "random", "turkish"})
+        payloads[kind] = Payload(QString::fromLatin1(kind), FloodBytes);
+    const std::vector<std::pair<const char*, std::vector<const char*>>> runs = {
+        {"hex-append", {"printable", "random"}},
+        {"hex-lines", {"printable", "random"}},
+        {"text-append", {"printable", "random"}},
+        {"text-lines", {"printable", "random"}},
+        {"utf8-append", {"printable", "turkish", "random"}},
+        {"utf8-lines", {"printable", "turkish", "random"}}};
+    for (const auto& [mode, kinds] : runs)
+        for (const char* kind : kinds) {
             // The limit is measured right before each form, as the machine's load changes.
             const double limit = PlainReaderMiBs(payloads[kind]);
             const TRow r = RunChild(argv[0], mode, kind, toGiB);
-            std::printf("%-11s %-9s | %7.1f %7.1f %5.2f | %6.2f %6.2f | %6.1f | %6.2f %6.2f "
-                        "%6.2f %5.2f %5.2f | %7lld | %s\n",
+            std::printf("%-11s %-9s | %7.1f %7.1f %5.2f | %6.2f %6.2f %7.2f | %6.1f | %6.2f "
+                        "%6.2f %6.2f %5.2f %5.2f | %7lld | %s\n",
                         mode, kind, r.speed, limit, limit > 0 ? r.speed / limit : 0, r.perByte64,
-                        r.perByteGiB, r.gapMs, r.first, r.at64, r.atGiB,
+                        r.perByteGiB, r.store, r.gapMs, r.first, r.at64, r.atGiB,
                         r.first > 0 ? r.at64 / r.first : 0, r.first > 0 ? r.atGiB / r.first : 0,
                         r.chunk, r.verdict.constData());
             std::fflush(stdout);
             worst = std::max(worst, r.verdict == "exact" ? 0 : 2);
         }
-    std::printf("\nMiB/s: received bytes into the log; plain: a C reader of the same pty just "
-                "before; B/B: peak memory above the start per received byte at 64 MiB and 1 GiB; "
-                "ms@N: display ms per MiB at N MiB of log (median of 8); chunk: bytes per "
-                "receive event on average\n");
+    std::printf(
+        "\nMiB/s: received bytes into the log; plain: a C reader of the same pty just "
+        "before; B/B: peak memory above the start per received byte at 64 MiB and 1 GiB; log "
+        "B/B: the log's count of its memory per received byte at the end; "
+        "ms@N: display ms per MiB at N MiB of log (median of 8); chunk: bytes per "
+        "receive event on average\n");
     return worst;
 }

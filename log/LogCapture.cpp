@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -20,7 +23,19 @@ TLogCapture::~TLogCapture() {
     Stop();
 }
 
-bool TLogCapture::Start(const QString& path) {
+QString TLogCapture::PartPath(const QString& path, int part) {
+    if (part == 0)
+        return path;
+    const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
+    qsizetype dot = path.lastIndexOf(u'.');
+    // A leading dot names a hidden file; it begins no extension.
+    if (dot <= nameStart)
+        dot = path.size();
+    const QString number = QString::number(part).rightJustified(3, u'0');
+    return path.first(dot) + u'-' + number + path.sliced(dot);
+}
+
+bool TLogCapture::Start(const QString& path, TCaptureOptions options) {
     Stop();
     {
         std::lock_guard lock(FMutex);
@@ -33,12 +48,9 @@ bool TLogCapture::Start(const QString& path) {
     FTaken = 0;
     FWritten = 0;
     FPath = path;
-    FFd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (FFd < 0) {
-        Fail(ErrnoText(errno));
+    FOptions = options;
+    if (!OpenPart(0))
         return false;
-    }
     FRunning = true;
     FWriter = std::thread([this] { Run(); });
     return true;
@@ -75,7 +87,7 @@ bool TLogCapture::Stop() {
         FWake.notify_one();
     }
     FWriter.join();
-    if (::close(FFd) != 0 && !FFailed)
+    if (FFd >= 0 && ::close(FFd) != 0 && !FFailed)
         Fail(ErrnoText(errno));
     FFd = -1;
     FRunning = false;
@@ -120,7 +132,7 @@ void TLogCapture::Run() {
         }
         // A failed capture keeps draining so the window's copies do not pile up.
         for (const TBlock& block : blocks)
-            if (!FFailed && !WriteAll(block))
+            if (!FFailed && !WriteBlock(block.data(), block.size()))
                 Fail(ErrnoText(errno));
         Recycle(blocks);
     }
@@ -138,10 +150,79 @@ void TLogCapture::Recycle(std::deque<TBlock>& written) {
     written.clear();
 }
 
-bool TLogCapture::WriteAll(const TBlock& block) {
+// A line end may have to be read back from a part to move the open line on, hence read
+// and write.
+bool TLogCapture::OpenPart(int part) {
+    const bool mayMoveLines = FOptions.PartBytes > 0 && FOptions.PartsEndAtLines;
+    const int flags = (mayMoveLines ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC |
+                      (FOptions.Append ? O_APPEND : O_TRUNC);
+    FPart = part;
+    FFd = ::open(QFile::encodeName(PartPath(FPath, part)).constData(), flags, 0644);
+    if (FFd < 0) {
+        Fail(ErrnoText(errno));
+        return false;
+    }
+    struct stat status {};
+    FPartSize = ::fstat(FFd, &status) == 0 && S_ISREG(status.st_mode) ? status.st_size : 0;
+    // What a continued file held is left where it is, whole.
+    FPartLineStart = FPartSize;
+    return true;
+}
+
+bool TLogCapture::NextPart() {
+    const int fd = std::exchange(FFd, -1);
+    if (::close(fd) != 0)
+        return false;
+    return OpenPart(FPart + 1);
+}
+
+// Writes bytes into the parts: as much as the part being written has room for, then on in
+// the next one.
+bool TLogCapture::WriteBlock(const char* data, size_t size) {
+    while (size > 0) {
+        if (FOptions.PartBytes <= 0)
+            return WriteAll(data, size);
+        const qint64 room = std::max<qint64>(0, FOptions.PartBytes - FPartSize);
+        if (qint64(size) <= room)
+            return WriteAll(data, size);
+        size_t cut = size_t(room);
+        if (FOptions.PartsEndAtLines) {
+            if (const void* lineEnd = ::memrchr(data, '\n', cut))
+                cut = size_t(static_cast<const char*>(lineEnd) - data) + 1;
+            else if (FPartLineStart > 0 && FPartSize - FPartLineStart <= kMaxMovedLine) {
+                if (!MoveLineToNextPart())
+                    return false;
+                continue;
+            }
+        }
+        if (!WriteAll(data, cut) || !NextPart())
+            return false;
+        data += cut;
+        size -= cut;
+    }
+    return true;
+}
+
+// The start of the line still open in a full part goes to the next part, so the full one
+// ends at its last line end.
+bool TLogCapture::MoveLineToNextPart() {
+    std::vector<char> line(size_t(FPartSize - FPartLineStart));
+    const ssize_t read = ::pread(FFd, line.data(), line.size(), FPartLineStart);
+    if (read != ssize_t(line.size())) {
+        if (read >= 0)
+            errno = EIO;
+        return false;
+    }
+    if (::ftruncate(FFd, FPartLineStart) != 0)
+        return false;
+    FWritten -= qint64(line.size());
+    return NextPart() && WriteAll(line.data(), line.size());
+}
+
+bool TLogCapture::WriteAll(const char* data, size_t size) {
     size_t done = 0;
-    while (done < block.size()) {
-        const ssize_t n = ::write(FFd, block.data() + done, block.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(FFd, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -152,6 +233,10 @@ bool TLogCapture::WriteAll(const TBlock& block) {
         done += size_t(n);
         FWritten += n;
     }
+    if (FOptions.PartsEndAtLines && FOptions.PartBytes > 0)
+        if (const void* lineEnd = ::memrchr(data, '\n', size))
+            FPartLineStart = FPartSize + (static_cast<const char*>(lineEnd) - data) + 1;
+    FPartSize += qint64(size);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <cmath>
+#include <utility>
 
 using namespace LogViewLimits;
 
@@ -130,24 +131,37 @@ TLogView::TLogView(QWidget* parent) : QAbstractScrollArea(parent), FPrivate(new 
 
 TLogView::~TLogView() = default;
 
-void TLogView::AddLine(QStringView text, TLogTone tone) {
-    FPrivate->store.AddLine(text, tone);
+template <class TAppend> void TLogView::Appending(TAppend&& append) {
+    if (!FAppendObserver) {
+        append(FPrivate->store);
+    } else {
+        const TLogPos from = FPrivate->store.End();
+        append(FPrivate->store);
+        if (const QString added = FPrivate->store.Text(from, FPrivate->store.End());
+            !added.isEmpty())
+            FAppendObserver(added);
+    }
     FPrivate->ContentChanged();
+}
+
+void TLogView::SetAppendObserver(TAppendObserver observer) {
+    FAppendObserver = std::move(observer);
+}
+
+void TLogView::AddLine(QStringView text, TLogTone tone) {
+    Appending([&](TLogStore& store) { store.AddLine(text, tone); });
 }
 
 void TLogView::AppendText(QStringView text, TLogTone tone) {
-    FPrivate->store.AppendText(text, tone);
-    FPrivate->ContentChanged();
+    Appending([&](TLogStore& store) { store.AppendText(text, tone); });
 }
 
 void TLogView::AddBytes(QByteArrayView bytes, TLogByteForm form) {
-    FPrivate->store.AddBytes(bytes, form);
-    FPrivate->ContentChanged();
+    Appending([&](TLogStore& store) { store.AddBytes(bytes, form); });
 }
 
 void TLogView::AppendBytes(QByteArrayView bytes, TLogByteForm form) {
-    FPrivate->store.AppendBytes(bytes, form);
-    FPrivate->ContentChanged();
+    Appending([&](TLogStore& store) { store.AppendBytes(bytes, form); });
 }
 
 void TLogView::Clear() {

@@ -28,6 +28,11 @@ public:
     void AddBytes(QByteArrayView bytes, TLogByteForm form);
     void AppendBytes(QByteArrayView bytes, TLogByteForm form);
     void Clear();
+    // Told the text each append adds, as a saved log has it: the characters shown and "\n"
+    // for every line break, the break that a line added after a non-empty last line begins
+    // included. Made only while an observer is set, in proportion to what was appended.
+    using TAppendObserver = std::function<void(const QString& text)>;
+    void SetAppendObserver(TAppendObserver observer);
     // Brings the last line into view (at the next repaint; cheap to call per chunk) while
     // the view follows new data: it does until the user scrolls away from the end, and again
     // once they scroll back to it or press End or Ctrl+End. While it holds its place, a mark
@@ -106,6 +111,8 @@ protected:
 
 private:
     QString AskSaveFileName();
+    template <class TAppend> void Appending(TAppend&& append);
+    TAppendObserver FAppendObserver;
     struct TPrivate;
     std::unique_ptr<TPrivate> FPrivate;
 };

@@ -32,3 +32,12 @@ QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& 
     RememberFileDialogChoice(chosen);
     return chosen;
 }
+
+QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& current,
+                        const QString& filter) {
+    const QString start =
+        !current.isEmpty() && QFileInfo(current).exists() ? current : FileDialogFolder();
+    const QString chosen = QFileDialog::getOpenFileName(parent, caption, start, filter);
+    RememberFileDialogChoice(chosen);
+    return chosen;
+}

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -124,12 +125,16 @@ void TestBaudRates::readBack_data() {
     QTest::addColumn<bool>("refuse");
     QTest::addColumn<uint>("roundedTo");
     QTest::addColumn<QString>("line");
-    QTest::newRow("taken") << "250000" << false << 0u << QString();
+    QTest::addColumn<bool>("stamped");
+    QTest::newRow("taken") << "250000" << false << 0u << QString() << false;
     // A 16550 asked for more than it can do keeps the opening's 9600 without an error.
     QTest::newRow("refused") << "921600" << true << 0u
-                             << "Hız 921600 ayarlanamadı: aygıt 9600 bildiriyor";
+                             << "Hız 921600 ayarlanamadı: aygıt 9600 bildiriyor" << false;
     QTest::newRow("rounded") << "250000" << false << 250050u
-                             << "Hız 250000 istendi, aygıt 250050 ayarladı";
+                             << "Hız 250000 istendi, aygıt 250050 ayarladı" << false;
+    // As the opening's line about modem lines is.
+    QTest::newRow("rounded, with Zaman")
+        << "250000" << false << 250050u << "Hız 250000 istendi, aygıt 250050 ayarladı" << true;
 }
 
 void TestBaudRates::readBack() {
@@ -137,15 +142,26 @@ void TestBaudRates::readBack() {
     QFETCH(bool, refuse);
     QFETCH(uint, roundedTo);
     QFETCH(QString, line);
+    QFETCH(bool, stamped);
     TFakePort port;
     if (refuse)
         port.Line->RefuseBaud(rate.toUInt());
     if (roundedTo)
         port.Line->RoundBaud(rate.toUInt(), roundedTo);
-    TWindowFixture w;
+    TWindowFixture w([stamped](const QString& dir) {
+        if (stamped)
+            TWindowFixture::WriteFile(dir, QStringLiteral("Settings.ini"),
+                                      "[Ekler]\r\nZaman=1\r\n");
+    });
     AskOtherRate(w, rate);
     QVERIFY(port.Open(w));
-    QCOMPARE(RateLines(w), line.isEmpty() ? QStringList() : QStringList{line});
+    QStringList lines = RateLines(w);
+    if (stamped && lines.size() == 1) {
+        static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} "));
+        QVERIFY2(time.match(lines.first()).hasMatch(), qPrintable(lines.first()));
+        lines.first().remove(time);
+    }
+    QCOMPARE(lines, line.isEmpty() ? QStringList() : QStringList{line});
     QCOMPARE(port.Line->Settings().Baud, roundedTo ? roundedTo : refuse ? 9600u : rate.toUInt());
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-8 read across the chunks of a stream: every split point of valid text and of text with
 // invalid sequences gives the text read whole, and no valid byte near an invalid one is lost.
+// Which runs of the decoded text the log keeps as bytes of the code page.
 
 #include "window/TextEncoding.h"
 
@@ -24,6 +25,25 @@ QString DecodeChunks(const QList<QByteArray>& chunks) {
     return text;
 }
 
+// The pieces of a stream of texts as the log gets them, ASCII and "ş" having a byte of their
+// own: "b:" runs kept as bytes, "u:" as UTF-16, the pieces of one text apart by "|", the
+// texts by " / ".
+QString Pieces(const QStringList& texts) {
+    TByteRuns::TOneByteChars oneByte;
+    for (char16_t c = 0; c < 0x80; ++c)
+        oneByte.set(c);
+    oneByte.set(u'ş');
+    TByteRuns runs;
+    QStringList out;
+    for (const QString& text : texts) {
+        QStringList pieces;
+        for (const TByteRuns::TPiece& p : runs.Split(text, oneByte))
+            pieces << (p.Bytes ? QStringLiteral("b:") : QStringLiteral("u:")) + p.Text.toString();
+        out << pieces.join(u'|');
+    }
+    return out.join(QStringLiteral(" / "));
+}
+
 } // namespace
 
 class TestTextEncoding : public QObject {
@@ -36,6 +56,8 @@ private slots:
     void sequenceKeptBackUntilComplete();
     void resetDropsBegunSequence();
     void sendsEncodeAsUtf8();
+    void longRunsAsBytes_data();
+    void longRunsAsBytes();
 };
 
 void TestTextEncoding::everySplitReadsAsWhole_data() {
@@ -91,6 +113,41 @@ void TestTextEncoding::resetDropsBegunSequence() {
 void TestTextEncoding::sendsEncodeAsUtf8() {
     QCOMPARE(TextToUtf8(u"aşğ€😀"), kMixed);
     QCOMPARE(Utf8ToText(kMixed), QStringLiteral("aşğ€😀"));
+}
+
+void TestTextEncoding::longRunsAsBytes_data() {
+    const QString a63(63, u'a'), a64(64, u'a'), x8(8, u'x');
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("pieces");
+    QTest::newRow("short run stays UTF-16")
+        << QStringList{a63 + QStringLiteral("ğ")} << "u:" + a63 + QStringLiteral("ğ");
+    QTest::newRow("long run as bytes, then back")
+        << QStringList{QStringLiteral("ğ") + a64 + QStringLiteral("ğb")}
+        << QStringLiteral("u:ğ|b:") + a64 + QStringLiteral("|u:ğb");
+    QTest::newRow("one-byte letters in the run")
+        << QStringList{QStringLiteral("ğ") + a63 + QStringLiteral("ş😀")}
+        << QStringLiteral("u:ğ|b:") + a63 + QStringLiteral("ş|u:😀");
+    QTest::newRow("bytes go on while ASCII goes on")
+        << QStringList{a64, QStringLiteral("c"), QStringLiteral("ç")}
+        << "b:" + a64 + QStringLiteral(" / b:c / u:ç");
+    QString prose;
+    for (int i = 0; i < 40; ++i)
+        prose += QStringLiteral("Sıcaklık: 23.5 derece, nem: 41 yüzde\r\n");
+    QTest::newRow("prose with a letter of no byte every few words")
+        << QStringList{prose} << "u:" + prose;
+    // Small chunks of a long run: its length shows only as it goes on.
+    QStringList chunks(40, x8);
+    QString pieces = QStringList(31, "u:" + x8).join(QStringLiteral(" / "));
+    pieces += QStringLiteral(" / ") + QStringList(9, "b:" + x8).join(QStringLiteral(" / "));
+    QTest::newRow("a run over small chunks") << chunks << pieces;
+}
+
+// Pieces that together are the text, one-byte characters as bytes only where a run pays for
+// the change.
+void TestTextEncoding::longRunsAsBytes() {
+    QFETCH(QStringList, texts);
+    QFETCH(QString, pieces);
+    QCOMPARE(Pieces(texts), pieces);
 }
 
 QTEST_GUILESS_MAIN(TestTextEncoding)

@@ -133,7 +133,8 @@ void TBaudRates::SelectStoredRate(const TIniFile& ini) {
 }
 
 // A driver that cannot meet a rate may keep its old one, with no error, or take the nearest
-// its divisor gives: either way the line would run at a rate nobody chose.
+// its divisor gives: either way the line would run at a rate nobody chose. Said as the
+// opening's other events are, with the time when "Zaman" is on.
 void TBaudRates::CheckReadBack() {
     const TComPort* port = FHost.SerialPort();
     if (!port)
@@ -141,7 +142,8 @@ void TBaudRates::CheckReadBack() {
     const uint32_t asked = port->Baud();
     const std::optional<uint32_t> reported = port->LineBaud();
     if (!reported) {
-        FHost.AddLogLine(QStringLiteral("Hız %1 istendi, aygıt hızını bildirmiyor").arg(asked));
+        FHost.AddEventLogLine(
+            QStringLiteral("Hız %1 istendi, aygıt hızını bildirmiyor").arg(asked));
         return;
     }
     if (asked == 0 || *reported == asked)
@@ -150,9 +152,9 @@ void TBaudRates::CheckReadBack() {
     // tolerates (the serial layer undoes anything further off).
     const uint64_t off = *reported > asked ? *reported - asked : asked - *reported;
     if (off * 100 > uint64_t(asked) * 2)
-        FHost.AddLogLine(
+        FHost.AddEventLogLine(
             QStringLiteral("Hız %1 ayarlanamadı: aygıt %2 bildiriyor").arg(asked).arg(*reported));
     else
-        FHost.AddLogLine(
+        FHost.AddEventLogLine(
             QStringLiteral("Hız %1 istendi, aygıt %2 ayarladı").arg(asked).arg(*reported));
 }

@@ -130,6 +130,10 @@ void TExtensionHost::AddLogMenuAction(QAction* action) {
     FLogMenuActions << action;
 }
 
+void TExtensionHost::ObserveLogText(std::function<void(const QString&)> observer) {
+    FParts.Log->SetAppendObserver(std::move(observer));
+}
+
 void TExtensionHost::AddEventLogLine(const QString& line) {
     AddLogLine(FLogTimestamps ? LogTimeStamp() + line : line);
 }

@@ -39,6 +39,27 @@ class TLogView;
 // Where bytes went out or came from.
 enum class TTransport { Serial, Udp, TcpClient, TcpServer, IdTcp, Http, Usb };
 
+// A byte stream's way out (a file send): the transport the bottom line's send uses now.
+struct TByteStreamTarget {
+    TTransport Transport = TTransport::Serial;
+    // How the log and messages name it.
+    QString Name;
+    std::function<void(QByteArrayView)> Write;
+    // Bytes written that the transport still holds (not yet taken by the device or peer).
+    std::function<qint64()> Queued;
+    // False once the transport has closed or gone.
+    std::function<bool()> Open;
+    // The stream keeps at most this much written and not yet taken.
+    qint64 QueueBound = 0;
+    // The largest write the transport takes as one (a UDP datagram, a HID report).
+    qsizetype MaxWrite = 0;
+};
+// A target, or why there is none, in words for the user.
+struct TByteStreamRequest {
+    std::optional<TByteStreamTarget> Target;
+    QString Refusal;
+};
+
 // The serial port's input lines that have lamps.
 enum class TModemLine { CTS, DSR, DCD, RI };
 
@@ -72,6 +93,9 @@ public:
     // A line that reports an event as it happens: with the log's time stamp when "Zaman"
     // is on, as received data has.
     void AddEventLogLine(const QString& line);
+    // Told each piece of text the log gains, as it reads in a saved log ("\n" for line
+    // breaks), own lines and time stamps included; an empty function ends it.
+    void ObserveLogText(std::function<void(const QString&)> observer);
     // An entry of the log's context menu, after the log's own.
     void AddLogMenuAction(QAction* action);
     // The context menu of the "CSum" group, shown on a right click once a feature has asked
@@ -119,8 +143,17 @@ public:
     // feature: the window shows it as after its own "Port Ac".
     void AwaitingSerialPort() { emit SerialPortAwaited(); }
     void ReopenedSerialPort() { emit SerialPortReopened(); }
+    // The transport the bottom line's send uses now, for a stream of raw bytes.
+    TByteStreamRequest OpenByteStream() const {
+        return FByteStreamOpener ? FByteStreamOpener() : TByteStreamRequest{};
+    }
+    // One line in place of a stream's bytes, shown as sent data when "Giden" is on.
+    void NoteStreamSent(const QString& summary) { emit StreamSummarySent(summary); }
 
     // ---- for the window ----
+    void SetByteStreamOpener(std::function<TByteStreamRequest()> opener) {
+        FByteStreamOpener = std::move(opener);
+    }
     // The bytes of a text send: the typed text through the window's encoder, read first by
     // the feature that asked to.
     QByteArray TextSendBytes(QStringView typed, const TTextEncoder& encode) const {
@@ -178,6 +211,7 @@ Q_SIGNALS:
     void LogLimitChosen(qint64 bytes);
     void SerialPortAwaited();
     void SerialPortReopened();
+    void StreamSummarySent(const QString& summary);
 
 private:
     void CreateBar();
@@ -194,6 +228,7 @@ private:
     QList<QAction*> FLogMenuActions;
     QMenu* FCsumMenu = nullptr;
     TTextSendReader FTextSendReader;
+    std::function<TByteStreamRequest()> FByteStreamOpener;
     bool FLogTimestamps = false;
     struct TTimedSend {
         TTransport Transport;

@@ -6,6 +6,7 @@
 #include "window/ExtCapture.h"
 #include "window/ExtCsumKind.h"
 #include "window/ExtEscapes.h"
+#include "window/ExtFileSend.h"
 #include "window/ExtHost.h"
 #include "window/ExtLogChoices.h"
 #include "window/ExtLogLimit.h"
@@ -30,5 +31,6 @@ void AddExtensions(TExtensionHost& host) {
     new TSendHistoryKeys(host);
     new TTextEncoding(host);
     new TPlot(host);
+    new TFileSend(host);
     new TLogLimit(host);
 }

@@ -3,6 +3,7 @@
 // host, what it does when they ask, and the one place they are registered (ExtRegistry.cpp).
 
 #include "log/LogView.h"
+#include "log/TimeStamp.h"
 #include "window/Controls.h"
 #include "window/ExtHost.h"
 #include "window/Unit1.h"
@@ -43,6 +44,16 @@ void TForm1::CreateExtensionHost() {
         SerialPortOpen = true;
         Button3->setEnabled(false);
         Button4->setEnabled(true);
+    });
+    ExtensionHost->SetByteStreamOpener([this] { return OpenByteStream(); });
+    // A stream's bytes would bury the log: one line stands for them, as sent data.
+    connect(ExtensionHost, &TExtensionHost::StreamSummarySent, this, [this](const QString& line) {
+        if (!LogSentData)
+            return;
+        Memo1->AddLine((LogTimestamps ? LogTimeStamp() : QString()) + QStringLiteral("> ") + line,
+                       ltSent);
+        Memo1->AppendText(u"\n", ltSent);
+        Memo1->ScrollToEnd();
     });
     connect(Button3, &QPushButton::clicked, ExtensionHost, &TExtensionHost::PortButtonPressed);
     connect(Button4, &QPushButton::clicked, ExtensionHost, &TExtensionHost::PortButtonPressed);

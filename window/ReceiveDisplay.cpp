@@ -10,6 +10,7 @@
 #include "window/Unit1.h"
 
 #include <QCheckBox>
+#include <array>
 
 namespace {
 
@@ -84,15 +85,46 @@ void AppendStamped(TLogView& log, QByteArrayView bytes, TLogByteForm form) {
 }
 
 // Received text continuing the log, with the time before each line it begins.
-void AppendStampedText(TLogView& log, QStringView text) {
+template <typename TAppend>
+void AppendStampedText(TLogView& log, QStringView text, const TAppend& append) {
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype end = EndOfLine(text, at);
         const QStringView piece = text.sliced(at, end - at);
         if (piece.front() != u'\r' && piece.front() != u'\n' && log.LastLineEmpty())
             log.AppendText(LogTimeStamp());
-        log.AppendText(piece);
+        append(piece);
         at = end;
     }
+}
+
+// The code page's byte of each character its table shows: decoded text kept as these bytes
+// reads back through the table as the same characters.
+struct TPageBytes {
+    TByteRuns::TOneByteChars Shown;
+    std::array<uchar, 0x10000> ByteOf{};
+
+    QByteArray Of(QStringView text) const {
+        QByteArray bytes(text.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            bytes[i] = char(ByteOf[text[i].unicode()]);
+        return bytes;
+    }
+};
+
+// Made again when the settings choose another code page.
+const TPageBytes& PageBytes() {
+    static TLogCharTable madeFrom{};
+    static TPageBytes bytes;
+    const TLogCharTable& table = CharTable(TByteRule::Ansi);
+    if (madeFrom != table) {
+        bytes.Shown.reset();
+        for (int byte = 255; byte >= 0; --byte) {
+            bytes.Shown.set(table[size_t(byte)]);
+            bytes.ByteOf[table[size_t(byte)]] = uchar(byte);
+        }
+        madeFrom = table;
+    }
+    return bytes;
 }
 
 } // namespace
@@ -128,18 +160,28 @@ void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
     Memo1->ScrollToEnd();
 }
 
-// UTF-8 text is kept as the characters it decoded to: a character has no byte of its own
-// to be read by a table.
 void TForm1::ShowReceivedText(const QString& text) {
     if (CheckBoxYeniSatiraEkle->isChecked()) {
         Memo1->AddLine(LogTimestamps ? LogTimeStamp() : QString());
-        Memo1->AppendText(text);
+        AppendDecodedText(text);
     } else if (LogTimestamps) {
-        AppendStampedText(*Memo1, text);
+        AppendStampedText(*Memo1, text, [this](QStringView piece) { AppendDecodedText(piece); });
     } else {
-        Memo1->AppendText(text);
+        AppendDecodedText(text);
     }
     Memo1->ScrollToEnd();
+}
+
+// A character the code page lacks has no byte to be read by a table: it is kept as UTF-16,
+// long runs of the others as the page's bytes.
+void TForm1::AppendDecodedText(QStringView text) {
+    const TPageBytes& page = PageBytes();
+    for (const TByteRuns::TPiece& piece : ReceivedRuns.Split(text, page.Shown)) {
+        if (piece.Bytes)
+            Memo1->AppendBytes(page.Of(piece.Text), TLogByteForm::Text(CharTable(TByteRule::Ansi)));
+        else
+            Memo1->AppendText(piece.Text);
+    }
 }
 
 // A send reads as one side of a dialogue: "> " and its bytes in the form received data are

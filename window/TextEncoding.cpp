@@ -76,6 +76,49 @@ void TUtf8Stream::Reset() {
     FPending.clear();
 }
 
+std::vector<TByteRuns::TPiece> TByteRuns::Split(QStringView text, const TOneByteChars& oneByte) {
+    auto isOneByte = [&](qsizetype i) { return oneByte[text[i].unicode()]; };
+    std::vector<TPiece> pieces;
+    for (qsizetype at = 0; at < text.size();) {
+        const bool bytes = isOneByte(at);
+        qsizetype end = at + 1;
+        while (end < text.size() && isOneByte(end) == bytes)
+            ++end;
+        const QStringView run = text.sliced(at, end - at);
+        if (bytes) {
+            Add(pieces, run, KeepAsBytes(run.size()));
+        } else {
+            FInBytes = false;
+            FRunAsUtf16 = 0;
+            Add(pieces, run, false);
+        }
+        at = end;
+    }
+    return pieces;
+}
+
+bool TByteRuns::KeepAsBytes(qsizetype runLength) {
+    if (FInBytes)
+        return true;
+    if (runLength >= ChangeCost || FRunAsUtf16 + runLength >= SlowRunCost) {
+        FInBytes = true;
+        FRunAsUtf16 = 0;
+        return true;
+    }
+    FRunAsUtf16 += runLength;
+    return false;
+}
+
+// A run joins the piece before it when kept the same way.
+void TByteRuns::Add(std::vector<TPiece>& pieces, QStringView text, bool bytes) {
+    if (!pieces.empty() && pieces.back().Bytes == bytes) {
+        const QStringView last = pieces.back().Text;
+        pieces.back().Text = QStringView(last.data(), last.size() + text.size());
+        return;
+    }
+    pieces.push_back({text, bytes});
+}
+
 QByteArray TextToUtf8(QStringView text) {
     return text.toUtf8();
 }

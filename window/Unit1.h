@@ -54,6 +54,8 @@ class TIdTcpClient;
 class TReverseLookup;
 class TIniFile;
 class TExtensionHost;
+struct TByteStreamRequest;
+struct TByteStreamTarget;
 struct THIDReport;
 struct TRowSide;
 
@@ -324,7 +326,8 @@ private:
     void OpenButClick(QObject* Sender);
     void CloseButtonClick(QObject* Sender);
     void USBWrite(const QString& Text);
-    void USBWriteBytes(QByteArray pending);
+    // False when the device refused a report or went meanwhile: the rest was not sent.
+    bool USBWriteBytes(QByteArray pending);
     void HIDReceiveCallBack(const THIDReport& report, uint8_t length);
     // Input reports that the HID library could not hold were dropped.
     void HIDReportsDropped(uint32_t count);
@@ -343,8 +346,12 @@ private:
     bool TextUtf8 = false;
     // The received stream's sequence begun in one chunk and ended in the next.
     TUtf8Stream ReceivedUtf8;
+    // Which of the decoded text the log keeps as bytes.
+    TByteRuns ReceivedRuns;
     // Received text by the chosen encoding, timed and placed as bytes are.
     void ShowReceivedText(const QString& text);
+    // Decoded UTF-8 continuing the log's last line, at about a byte per received byte.
+    void AppendDecodedText(QStringView text);
     // The bytes of a row's text: its code page or UTF-8.
     QByteArray TextSendBytes(const QString& text) const;
     // The text of a row's bytes, for the transports that take text (HTTP).
@@ -384,6 +391,11 @@ private:
     void Own(QObject* component);
     // Extensions.cpp
     void CreateExtensionHost();
+    // ByteStream.cpp: the way out of a file send.
+    TByteStreamRequest OpenByteStream();
+    TByteStreamTarget SerialStreamTarget();
+    TByteStreamTarget UdpStreamTarget();
+    TByteStreamTarget UsbStreamTarget();
     void AlignPanels();
     // At the first showing: the focus on the first control in sight, not on a spare one.
     void FocusFirstInSight();

@@ -179,9 +179,9 @@ void TForm1::USBWrite(const QString& Text) {
     USBWriteBytes(AnsiCodePage().FromUnicode(Text));
 }
 
-void TForm1::USBWriteBytes(QByteArray pending) {
+bool TForm1::USBWriteBytes(QByteArray pending) {
     if (!USBDeviceOpen)
-        return;
+        return false;
     // A report id that is no number ends the send here, before any report goes out.
     const auto reportId = uint8_t(StrToInt(ReportIdEdit->text()) & 0xFF);
     const int session = FUSBSession;
@@ -194,9 +194,10 @@ void TForm1::USBWriteBytes(QByteArray pending) {
         // A close, a scan or another open in the meantime: the rest was meant for a device
         // that is gone, and the lamp now shows what that action left.
         if (FUSBSession != session)
-            return;
+            return false;
     }
     OpenIndicator->SetBrushColor(complete ? LampLime() : LampRed());
+    return complete;
 }
 
 void TForm1::HIDReceiveCallBack(const THIDReport& report, uint8_t length) {
@@ -208,7 +209,10 @@ void TForm1::HIDReceiveCallBack(const THIDReport& report, uint8_t length) {
     reading.Stop();
     ExtensionHost->NoteReport(reading.ElapsedMiliseconds());
     const QByteArrayView data(reinterpret_cast<const char*>(report.Data), n);
-    Memo1->AppendText(TextUtf8 ? ReceivedUtf8.Decode(data) : AnsiCodePage().ToUnicode(data));
+    if (TextUtf8)
+        AppendDecodedText(ReceivedUtf8.Decode(data));
+    else
+        Memo1->AppendText(AnsiCodePage().ToUnicode(data));
     Memo1->ScrollToEnd();
 }
 
