@@ -5,16 +5,22 @@
 //
 // The input is a script, one operation after another:
 //   op byte: low three bits the operation, bit 3 the sent tone, the high four bits a form
-//     (for text: odd = two bytes per UTF-16 unit; for bytes: 0 = hex pairs, else a table);
+//     (for text: odd = two bytes per UTF-16 unit; for bytes: 0 = hex pairs, 11 = hex dump,
+//     else a table);
 //   0 add a line, 1 append text, 2 add bytes, 3 append bytes: a length byte, then the
 //     characters or bytes;
 //   4 repeat the last of those: a count byte, below F0 the count itself, from F0 on 4096
-//     times (byte - EF) (long logs are few, so most runs stay quick);
+//     times (byte - EF);
 //   5 wrap at a number of columns: one byte;
 //   6 clear;
 //   7 fill the shared table in place with another table's characters: one byte.
+// A log stops growing at kShortUnits shown characters, unless the input begins with FC 00 (a
+// repeat before there is anything to repeat): then at kMostUnits. Long logs are what cross
+// the groups of line starts and their 16-bit offsets, but they cost a hundred times a short
+// one, and most mutations of the repeat counts would make every input long.
 
 #include "FuzzSupport.h"
+#include "log/LogDump.h"
 #include "log/LogRows.h"
 #include "log/LogStore.h"
 #include "platform/CodePage.h"
@@ -32,6 +38,22 @@ struct TShown {
     enum TBreak : quint8 { None, CR, LF } breaks = None;
 };
 
+// A dump line as the canonical dump writes it, upper case: offset, the two halves of hex
+// pairs, the ASCII between bars.
+QString ReferenceDumpLine(qint64 offset, const QByteArray& bytes) {
+    const QByteArray offsetDigits =
+        QByteArray::number(quint64(offset) & 0xFFFFFFFF, 16).rightJustified(8, '0');
+    auto half = [&bytes](qsizetype from) {
+        return bytes.mid(from, 8).toHex(' ').leftJustified(23, ' ');
+    };
+    QByteArray ascii = bytes;
+    for (char& c : ascii)
+        if (uchar(c) < 0x20 || uchar(c) >= 0x7F)
+            c = '.';
+    return QString::fromLatin1((offsetDigits + "  " + half(0) + "  " + half(8)).toUpper() + "  |" +
+                               ascii + '|');
+}
+
 class TReferenceLog {
 public:
     void AddLine(const std::vector<TShown>& units, TLogTone tone) {
@@ -44,20 +66,62 @@ public:
     void Append(const std::vector<TShown>& units, TLogTone tone) {
         if (units.empty())
             return;
-        if (lines_.isEmpty())
+        if (lines_.isEmpty() || dumpLine_)
             NewLine();
         Feed(units, tone);
     }
+    void AddDump(const QByteArray& bytes) {
+        AddLine({}, ltPlain);
+        AppendDump(bytes);
+    }
+    // A dump line goes on while nothing else came since and the offsets run on.
+    void AppendDump(const QByteArray& bytes) {
+        if (bytes.isEmpty())
+            return;
+        if (lines_.isEmpty())
+            NewLine();
+        if (!(dumpLine_ && dumpEnd_ == received_)) {
+            if (!lines_.last().isEmpty())
+                NewLine();
+            dumpLine_ = true;
+            dumpOffset_ = received_;
+            dumpBytes_.clear();
+        }
+        for (char byte : bytes) {
+            if (!dumpBytes_.isEmpty() && received_ % 16 == 0) {
+                ShowDumpLine();
+                NewLine();
+                dumpLine_ = true;
+                dumpOffset_ = received_;
+            }
+            dumpBytes_ += byte;
+            ++received_;
+        }
+        ShowDumpLine();
+        dumpEnd_ = received_;
+        lastByBreak_ = false;
+        pendingCR_ = false;
+    }
+    void CountReceived(qint64 bytes) { received_ += bytes; }
     void Clear() { *this = TReferenceLog(); }
 
     const QStringList& Lines() const { return lines_; }
     const QList<QByteArray>& Tones() const { return tones_; }
     qint64 Length() const { return length_; }
+    qint64 Received() const { return received_; }
 
 private:
+    void ShowDumpLine() {
+        length_ -= lines_.last().size();
+        lines_.last() = ReferenceDumpLine(dumpOffset_, dumpBytes_);
+        tones_.last() = QByteArray(lines_.last().size(), char(ltPlain));
+        length_ += lines_.last().size();
+    }
     void NewLine() {
         lines_.append(QString());
         tones_.append(QByteArray());
+        dumpLine_ = false;
+        dumpBytes_.clear();
     }
     void Feed(const std::vector<TShown>& units, TLogTone tone) {
         for (size_t i = 0; i < units.size(); ++i) {
@@ -84,6 +148,12 @@ private:
     qint64 length_ = 0;
     bool pendingCR_ = false;
     bool lastByBreak_ = false;
+    // Received bytes so far, and the last line's dump: its offset, bytes and where it ended.
+    qint64 received_ = 0;
+    bool dumpLine_ = false;
+    qint64 dumpOffset_ = 0;
+    QByteArray dumpBytes_;
+    qint64 dumpEnd_ = -1;
 };
 
 // The tables received bytes are read by: each code page by the serial rule (same code, "?"
@@ -163,6 +233,9 @@ struct TChunk {
     QString text;
     QByteArray bytes;
     const TLogCharTable* table = nullptr;
+    bool dump = false;
+    // What the model is fed, made once for the many repeats of a chunk.
+    std::vector<TShown> shown;
 };
 
 std::vector<TShown> ShownText(const QString& text) {
@@ -192,24 +265,48 @@ std::vector<TShown> ShownBytes(const QByteArray& bytes, const TLogCharTable* tab
     return units;
 }
 
+// Made again when the shared table is refilled: the store reads a table when it shows a byte.
+void MakeShown(TChunk& chunk) {
+    const bool text = chunk.kind == TChunk::AddText || chunk.kind == TChunk::AppendText;
+    chunk.shown = text ? ShownText(chunk.text) : ShownBytes(chunk.bytes, chunk.table);
+}
+
+void ApplyDump(const TChunk& chunk, TLogStore& store, TReferenceLog& reference) {
+    if (chunk.kind == TChunk::AddBytes) {
+        store.AddBytes(chunk.bytes, TLogByteForm::HexDump());
+        reference.AddDump(chunk.bytes);
+    } else {
+        store.AppendBytes(chunk.bytes, TLogByteForm::HexDump());
+        reference.AppendDump(chunk.bytes);
+    }
+}
+
 void Apply(const TChunk& chunk, TLogStore& store, TReferenceLog& reference) {
+    if (chunk.dump)
+        return ApplyDump(chunk, store, reference);
     const TLogByteForm form{chunk.table, chunk.tone};
+    // As the window does: received bytes shown in another form count in the dump's offsets.
+    const bool received = chunk.tone == ltPlain && !chunk.bytes.isEmpty();
+    if (received && (chunk.kind == TChunk::AddBytes || chunk.kind == TChunk::AppendBytes)) {
+        store.CountReceived(chunk.bytes.size());
+        reference.CountReceived(chunk.bytes.size());
+    }
     switch (chunk.kind) {
     case TChunk::AddText:
         store.AddLine(chunk.text, chunk.tone);
-        reference.AddLine(ShownText(chunk.text), chunk.tone);
+        reference.AddLine(chunk.shown, chunk.tone);
         break;
     case TChunk::AppendText:
         store.AppendText(chunk.text, chunk.tone);
-        reference.Append(ShownText(chunk.text), chunk.tone);
+        reference.Append(chunk.shown, chunk.tone);
         break;
     case TChunk::AddBytes:
         store.AddBytes(chunk.bytes, form);
-        reference.AddLine(ShownBytes(chunk.bytes, chunk.table), chunk.tone);
+        reference.AddLine(chunk.shown, chunk.tone);
         break;
     case TChunk::AppendBytes:
         store.AppendBytes(chunk.bytes, form);
-        reference.Append(ShownBytes(chunk.bytes, chunk.table), chunk.tone);
+        reference.Append(chunk.shown, chunk.tone);
         break;
     }
 }
@@ -228,12 +325,19 @@ TChunk ReadChunk(uint8_t op, TScript& script, const TLogCharTable& shared) {
         } else {
             chunk.text = QString::fromLatin1(script.Bytes(length));
         }
+        MakeShown(chunk);
         return chunk;
     }
     chunk.bytes = script.Bytes(length);
     const size_t tables = Tables().size() + 1;
-    const size_t choice = form % (tables + 1);
-    chunk.table = choice == 0 ? nullptr : choice == tables ? &shared : &Tables()[choice - 1];
+    const size_t choice = form % (tables + 2);
+    chunk.dump = choice == tables + 1;
+    if (chunk.dump)
+        chunk.tone = ltPlain;
+    else
+        chunk.table = choice == 0 ? nullptr : choice == tables ? &shared : &Tables()[choice - 1];
+    if (!chunk.dump)
+        MakeShown(chunk);
     return chunk;
 }
 
@@ -282,16 +386,34 @@ void CheckRuns(const TLogStore& store, const TReferenceLog& reference, qsizetype
     }
 }
 
+void CheckLine(const TLogStore& store, const TReferenceLog& reference, qsizetype i, TPicker& pick) {
+    const QStringList& lines = reference.Lines();
+    FUZZ_CHECK_EQUAL(store.Line(i), lines[i]);
+    CheckRuns(store, reference, i, 0, lines[i].size());
+    const qsizetype begin = pick.Below(lines[i].size() + 1);
+    CheckRuns(store, reference, i, begin, begin + pick.Below(lines[i].size() - begin + 1));
+}
+
+// Every line's length, and the whole text below, cover each line of a long log; the ways of
+// reading one line (Line, Runs) are tried on all lines of a short log and on the first, the
+// last and some picked ones of a long one.
+constexpr qsizetype kLinesReadWhole = 512;
+constexpr qint64 kLongText = qint64(1) << 14;
+
 void CheckLines(const TLogStore& store, const TReferenceLog& reference, TPicker& pick) {
     const QStringList& lines = reference.Lines();
     FUZZ_CHECK_EQUAL(store.LineCount(), lines.size());
     FUZZ_CHECK_EQUAL(store.Length(), reference.Length());
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (qsizetype i = 0; i < lines.size(); ++i)
         FUZZ_CHECK_EQUAL(store.LineLength(i), lines[i].size());
-        FUZZ_CHECK_EQUAL(store.Line(i), lines[i]);
-        CheckRuns(store, reference, i, 0, lines[i].size());
-        const qsizetype begin = pick.Below(lines[i].size() + 1);
-        CheckRuns(store, reference, i, begin, begin + pick.Below(lines[i].size() - begin + 1));
+    if (lines.size() <= kLinesReadWhole) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            CheckLine(store, reference, i, pick);
+    } else {
+        for (qsizetype i = 0; i < 64; ++i)
+            CheckLine(store, reference, i < 32 ? i : pick.Below(lines.size()), pick);
+        for (qsizetype i = lines.size() - 32; i < lines.size(); ++i)
+            CheckLine(store, reference, i, pick);
     }
     FUZZ_CHECK_EQUAL(store.Text(), lines.join(u'\n'));
     const TLogPos end =
@@ -312,8 +434,8 @@ TLogPos SomePlace(const QStringList& lines, TPicker& pick) {
 
 void CheckCopies(const TLogStore& store, const TReferenceLog& reference, TPicker& pick) {
     const QStringList& lines = reference.Lines();
-    // A copy costs a pass over the lines between its places; long logs get a few.
-    const int copies = lines.size() > 1000 ? 3 : 16;
+    // A copy costs a pass over the text between its places; long logs get a few.
+    const int copies = reference.Length() > kLongText ? 3 : 16;
     for (int i = 0; i < copies; ++i) {
         const TLogPos from = SomePlace(lines, pick);
         const TLogPos to = SomePlace(lines, pick);
@@ -340,7 +462,10 @@ void CheckRows(const TLogRows& rows, const TReferenceLog& reference, TPicker& pi
     FUZZ_CHECK_EQUAL(rows.Count(), count);
     if (lines.isEmpty())
         return;
-    for (int i = 0; i < 24; ++i) {
+    // Finding a row walks the lines of its group when one is wider than the columns: a long
+    // log gets a few.
+    const int picks = lines.size() > kLinesReadWhole ? 4 : 24;
+    for (int i = 0; i < picks; ++i) {
         const qsizetype line = pick.Below(lines.size());
         FUZZ_CHECK_EQUAL(rows.FirstRowOf(line), first[size_t(line)]);
         const qint64 index = pick.Below(count + 4) - 2;
@@ -371,17 +496,47 @@ void CheckAll(const TLogStore& store, const TLogRows& rows, const TReferenceLog&
 
 // Enough to cross groups of line starts and their 16-bit offsets, not so much that a run
 // takes long.
-constexpr qint64 kMostUnits = qint64(1) << 17;
+constexpr qint64 kMostUnits = qint64(1) << 16;
+// Enough for many lines, rows and forms in one log, and quick.
+constexpr qint64 kShortUnits = qint64(1) << 12;
+
+qint64 UnitsAllowed(const uint8_t* bytes, size_t size) {
+    const bool asked = size >= 2 && bytes[0] == 0xFC && bytes[1] == 0x00;
+    return asked ? kMostUnits : kShortUnits;
+}
+// What a chunk costs of that besides its characters: most checks go over every line, so a
+// log of sixty thousand empty lines would take as long as a hundred inputs; this still
+// leaves room for more lines than a group holds.
+constexpr qint64 kUnitsPerChunk = 8;
 
 int RepeatCount(uint8_t code) {
     return code < 0xF0 ? code : (code - 0xEF) * 4096;
 }
 
+// One store for the whole run, cleared before and after each input: a fresh one per input
+// costs its arena's reservation and first pages every time, which outweighed the checks on
+// small inputs. Clearing it is one of the operations checked anyway.
+struct TSharedLog {
+    TLogStore store;
+    TLogRows rows{store};
+    void Clear() {
+        store.Clear();
+        rows.Reset();
+    }
+};
+
+TSharedLog& SharedLog() {
+    static TSharedLog* log = new TSharedLog;
+    return *log;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    TLogStore store;
-    TLogRows rows(store);
+    TSharedLog& log = SharedLog();
+    log.Clear();
+    TLogStore& store = log.store;
+    TLogRows& rows = log.rows;
     TReferenceLog reference;
     TLogCharTable shared = Tables().front();
     TScript script(bytes, size);
@@ -389,26 +544,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     TChunk last;
     bool haveLast = false;
     qint64 units = 0;
+    const qint64 mostUnits = UnitsAllowed(bytes, size);
     // Each received byte is kept as itself, each character of the log's own as UTF-16.
     qint64 stored = 0;
+    // What a text capture is told, piece by piece.
+    QString told;
     auto apply = [&](const TChunk& chunk) {
+        const TLogPos settled = store.SettledEnd();
         Apply(chunk, store, reference);
+        told += store.Text(settled, store.SettledEnd());
         rows.Sync();
-        units += chunk.text.size() + 3 * chunk.bytes.size() + 1;
+        units += chunk.text.size() + 3 * chunk.bytes.size() + kUnitsPerChunk;
         stored += 2 * chunk.text.size() + chunk.bytes.size();
         FUZZ_CHECK_EQUAL(store.StoredBytes(), stored);
         FUZZ_CHECK_EQUAL(store.LineCount(), reference.Lines().size());
         FUZZ_CHECK_EQUAL(store.Length(), reference.Length());
+        FUZZ_CHECK_EQUAL(store.ReceivedBytes(), reference.Received());
         if (!reference.Lines().isEmpty())
             FUZZ_CHECK_EQUAL(store.LineLength(store.LineCount() - 1),
                              reference.Lines().last().size());
     };
-    while (!script.AtEnd() && units < kMostUnits) {
+    while (!script.AtEnd() && units < mostUnits) {
         const uint8_t op = script.Byte();
         switch (op & 7) {
         case 4: {
             const int count = RepeatCount(script.Byte());
-            for (int i = 0; haveLast && i < count && units < kMostUnits; ++i)
+            for (int i = 0; haveLast && i < count && units < mostUnits; ++i)
                 apply(last);
             break;
         }
@@ -417,6 +578,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             break;
         case 6:
             CheckAll(store, rows, reference, pick);
+            FUZZ_CHECK_EQUAL(told, store.Text({}, store.SettledEnd()));
+            told.clear();
             store.Clear();
             rows.Reset();
             reference.Clear();
@@ -424,6 +587,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             break;
         case 7:
             shared = Tables()[script.Byte() % Tables().size()];
+            if (haveLast)
+                MakeShown(last);
             break;
         default:
             last = ReadChunk(op, script, shared);
@@ -433,5 +598,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         }
     }
     CheckAll(store, rows, reference, pick);
+    FUZZ_CHECK_EQUAL(told, store.Text({}, store.SettledEnd()));
+    // Nothing of this input stays behind for the next one (nor looks like a leak).
+    log.Clear();
     return 0;
 }

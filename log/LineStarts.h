@@ -29,7 +29,7 @@ public:
     // How many lines were dropped before line 0 since the last Clear.
     qint64 FirstNumber() const { return FFirstNumber; }
     void Clear();
-    size_t MemoryUsed() const { return FStarts.Committed(); }
+    size_t MemoryUsed() const { return FStarts.Size() * sizeof(qint64); }
     void ReleaseMemory() { FStarts.ReleaseMemory(); }
     bool TakeDiskFull() { return FStarts.TakeDiskFull(); }
     void SetSegmentSize(size_t bytes) { FStarts.SetSegmentSize(bytes); }

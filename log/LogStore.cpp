@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/LogStore.h"
 
+#include "log/LogDump.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -40,6 +42,7 @@ void TLogStore::AppendText(QStringView text, TLogTone tone) {
     if (text.isEmpty())
         return;
     MakeRoom(text.size() * qint64(sizeof(char16_t)));
+    EndDumpLine();
     if (LineCount() == 0)
         StartLine(FArena.End(), false, FChars);
     StoreUtf16(text, tone);
@@ -57,6 +60,8 @@ void TLogStore::AppendBytes(QByteArrayView bytes, TLogByteForm form) {
     if (bytes.isEmpty())
         return;
     MakeRoom(bytes.size());
+    if (!form.Dump)
+        EndDumpLine();
     if (LineCount() == 0)
         StartLine(FArena.End(), false, FChars);
     StoreBytes(bytes, form);
@@ -76,6 +81,7 @@ void TLogStore::Clear() {
     FLastTable = nullptr;
     FUnits = 0;
     FChars = 0;
+    FReceived = 0;
     FPendingCR = false;
     FLastLineByBreak = false;
 }
@@ -146,6 +152,10 @@ void TLogStore::StoreUtf16(QStringView text, TLogTone tone) {
 void TLogStore::StoreBytes(QByteArrayView bytes, TLogByteForm form) {
     if (bytes.isEmpty())
         return;
+    if (form.Dump) {
+        StoreDump(bytes);
+        return;
+    }
     const qint64 first = FArena.End();
     if (!form.Table) {
         UseForm(TForm::Hex, 0, form.Tone);
@@ -255,13 +265,16 @@ size_t TLogStore::StretchAtUnit(qint64 unit) const {
 qint64 TLogStore::UnitOf(qint64 byte) const {
     if (FStretches.Empty())
         return 0;
-    const TStretch& s = FStretches[StretchAt(byte)];
+    const size_t index = StretchAt(byte);
+    const TStretch& s = FStretches[index];
     const qint64 bytes = byte - s.byte;
     switch (s.form) {
     case TForm::Hex:
         return s.unit + kHexUnits * bytes;
     case TForm::Text:
         return s.unit + bytes;
+    case TForm::Dump:
+        return DumpUnitOf(index, byte);
     case TForm::Utf16:
         break;
     }
@@ -272,12 +285,17 @@ qint64 TLogStore::StretchEndUnit(size_t stretch) const {
     return stretch + 1 < FStretches.Size() ? FStretches[stretch + 1].unit : FUnits;
 }
 
-// The unit that ends just before a byte offset; a hex pair is never a line break, so it is
-// reported as no character.
+qint64 TLogStore::StretchEndByte(size_t stretch) const {
+    return stretch + 1 < FStretches.Size() ? FStretches[stretch + 1].byte : FArena.End();
+}
+
+// The unit that ends just before a byte offset; a hex pair or a dump byte is never a line
+// break, so it is reported as no character.
 TLogStore::TUnit TLogStore::UnitBefore(qint64 byte) const {
     const TStretch& s = FStretches[StretchAt(byte - 1)];
     switch (s.form) {
     case TForm::Hex:
+    case TForm::Dump:
         return {0, 1};
     case TForm::Text:
         return {char16_t(FArena[byte - 1]), 1};
@@ -361,6 +379,9 @@ void TLogStore::RenderUnits(qint64 from, qint64 to, char16_t* out) const {
             std::memcpy(out, data + 2 * (from - s.unit), size_t(end - from) * sizeof(char16_t));
             out += end - from;
             break;
+        case TForm::Dump:
+            out = RenderDump(index, from, end, out);
+            break;
         }
         from = end;
     }
@@ -443,8 +464,112 @@ QString TLogStore::Text(TLogPos from, TLogPos to) const {
 }
 
 size_t TLogStore::MemoryUsed() const {
-    return FArena.Committed() + FStarts.MemoryUsed() + FStretches.Committed() +
+    return FArena.Size() + FStarts.MemoryUsed() + FStretches.Size() * sizeof(TStretch) +
            FTables.capacity() * sizeof(TLogCharTable) + FGroupChars.capacity() * sizeof(qint64);
+}
+
+// ---- The dump form ----
+//
+// A dump stretch begins a line of its own, and a new line begins at each multiple of 16 of
+// the stream offset inside it; nothing else shares its lines. Each line counts its fixed
+// frame once (at the byte that begins it) and one unit per byte, so a place in the stretch
+// still maps to units by arithmetic alone.
+
+void TLogStore::CountReceived(qint64 bytes) {
+    FReceived += std::max<qint64>(bytes, 0);
+}
+
+// The last line is a dump line whose bytes run on to the received offset of now.
+bool TLogStore::ContinuesDump() const {
+    if (FStretches.Empty() || FStretches.Back().form != TForm::Dump)
+        return false;
+    const TStretch& s = FStretches.Back();
+    const qint64 end = FArena.End();
+    return FStarts.Last() != end && s.stream + (end - s.byte) == FReceived;
+}
+
+TLogPos TLogStore::SettledEnd() const {
+    const TLogPos end = End();
+    if (ContinuesDump() && end.column < DumpLineLength(kDumpLineBytes))
+        return {end.line, 0};
+    return end;
+}
+
+// Something other than dump bytes goes on its own line after a dump line.
+void TLogStore::EndDumpLine() {
+    if (!FStretches.Empty() && FStretches.Back().form == TForm::Dump &&
+        FStarts.Last() != FArena.End())
+        StartLine(FArena.End(), false, FChars);
+}
+
+void TLogStore::StoreDump(QByteArrayView bytes) {
+    FPendingCR = false;
+    const qint64 first = FArena.End();
+    const bool begins = !ContinuesDump();
+    if (begins) {
+        // An empty last line (a new log, or one just added) takes the dump; else a new one.
+        if (LineCount() == 0 || FStarts.Last() != first)
+            StartLine(first, false, FChars);
+        FLastLineByBreak = false;
+        FStretches.Push({first, FUnits, TForm::Dump, 0, ltPlain, FReceived});
+        FUnits += kDumpLineFrame;
+        FChars += kDumpLineFrame;
+    }
+    FArena.Append(bytes.data(), size_t(bytes.size()));
+    StartDumpLines(first, bytes.size(), begins);
+    FUnits += bytes.size();
+    FChars += bytes.size();
+    FReceived += bytes.size();
+}
+
+// Lines at the multiples of 16 among the offsets of count bytes now stored from firstByte.
+void TLogStore::StartDumpLines(qint64 firstByte, qint64 count, bool lineBegun) {
+    qint64 next = (FReceived + kDumpLineBytes - 1) / kDumpLineBytes * kDumpLineBytes;
+    if (lineBegun && next == FReceived)
+        next += kDumpLineBytes;
+    for (; next < FReceived + count; next += kDumpLineBytes) {
+        StartLine(firstByte + (next - FReceived), false, FChars + (next - FReceived));
+        FUnits += kDumpLineFrame;
+        FChars += kDumpLineFrame;
+    }
+}
+
+qint64 TLogStore::DumpUnitOf(size_t stretch, qint64 byte) const {
+    if (byte >= StretchEndByte(stretch))
+        return StretchEndUnit(stretch);
+    const TStretch& s = FStretches[stretch];
+    const qint64 at = byte - s.byte;
+    const qint64 linesBefore = (s.stream + at) / kDumpLineBytes - s.stream / kDumpLineBytes;
+    return s.unit + kDumpLineFrame * linesBefore + at;
+}
+
+// Units [from, to) of a dump stretch, a line at a time.
+char16_t* TLogStore::RenderDump(size_t stretch, qint64 from, qint64 to, char16_t* out) const {
+    const TStretch& s = FStretches[stretch];
+    const qint64 bytes = StretchEndByte(stretch) - s.byte;
+    const qint64 firstCount = std::min<qint64>(bytes, kDumpLineBytes - s.stream % kDumpLineBytes);
+    const qint64 wholeLine = DumpLineLength(kDumpLineBytes);
+    qint64 lineByte = 0;
+    qint64 lineUnit = s.unit;
+    if (from - s.unit >= DumpLineLength(firstCount)) {
+        const qint64 later = (from - s.unit - DumpLineLength(firstCount)) / wholeLine;
+        lineByte = firstCount + later * kDumpLineBytes;
+        lineUnit += DumpLineLength(firstCount) + later * wholeLine;
+    }
+    const unsigned char* data = FArena.At(s.byte);
+    while (from < to) {
+        const qint64 offset = s.stream + lineByte;
+        const int count =
+            int(std::min<qint64>(kDumpLineBytes - offset % kDumpLineBytes, bytes - lineByte));
+        const qint64 end = std::min(to, lineUnit + DumpLineLength(count));
+        RenderDumpLine(quint64(offset), data + lineByte, count, from - lineUnit, end - lineUnit,
+                       out);
+        out += end - from;
+        from = end;
+        lineByte += count;
+        lineUnit += DumpLineLength(count);
+    }
+    return out;
 }
 
 // ---- Visible text ----

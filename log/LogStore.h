@@ -5,15 +5,23 @@
 //
 // The store keeps one run of bytes (TLogArena, on disk). Each stretch of it carries the form it is
 // shown in: received bytes as hex pairs ("41 0D "), received bytes as the characters of a
-// table (the byte rule and code page they were read in), or text of the program's own
-// (UTF-16). A received byte thus costs one byte however it is shown; the characters of a
-// row are made when the row is drawn, copied, saved or searched, by the same rules.
+// table (the byte rule and code page they were read in), received bytes as lines of a hex
+// dump (LogDump.h), or text of the program's own (UTF-16). A received byte thus costs one byte
+// however it is shown; the characters of a row are made when the row is drawn, copied, saved or
+// searched, by the same rules.
 //
 // Line model (that of a memo): AddLine puts text on a new line at the end; AppendText
 // continues the last line (on an empty log it starts the first). In text, a CR LF, a lone
 // LF or a lone CR breaks the line (a CR at the end of one append and an LF at the start of
 // the next count as one break); hex pairs never break. A log whose text ends in a line
 // break has an empty last line, and that line is where the next added line goes.
+//
+// The dump form keeps lines of its own: sixteen bytes of the received stream to a line, the
+// lines aligned on the stream's offsets (counted since Clear over the dump's bytes and the
+// received bytes shown in other forms, which the caller counts with CountReceived). Anything else
+// put into the log ends its dump line; dump bytes that come after begin a new line at their own
+// offset, which holds only up to the next multiple of sixteen, so that the lines after it are
+// aligned again.
 //
 // Places in the log are lines and columns of the shown text (one column per character,
 // line breaks not counted).
@@ -49,15 +57,17 @@ using TLogCharTable = std::array<char16_t, 256>;
 // program sent.
 enum TLogTone : quint8 { ltPlain, ltSent };
 
-// How received bytes are shown: hex pairs, or the characters of a table. Bytes 0D and 0A
-// break the line in the text form.
+// How received bytes are shown: hex pairs, the characters of a table, or a hex dump. Bytes
+// 0D and 0A break the line in the text form. The dump is of received bytes only.
 struct TLogByteForm {
     const TLogCharTable* Table = nullptr; // none: hex pairs
     TLogTone Tone = ltPlain;
+    bool Dump = false;
     static TLogByteForm Hex(TLogTone tone = ltPlain) { return {nullptr, tone}; }
     static TLogByteForm Text(const TLogCharTable& table, TLogTone tone = ltPlain) {
         return {&table, tone};
     }
+    static TLogByteForm HexDump() { return {nullptr, ltPlain, true}; }
 };
 
 // Columns [begin, end) of a line drawn in one tone.
@@ -91,6 +101,10 @@ public:
     // its new line.
     void AddBytes(QByteArrayView bytes, TLogByteForm form);
     void AppendBytes(QByteArrayView bytes, TLogByteForm form);
+    // Received bytes the log shows in another form (hex pairs, text, decoded text) still
+    // take their places in the dump's offsets.
+    void CountReceived(qint64 bytes);
+    qint64 ReceivedBytes() const { return FReceived; }
     void Clear();
 
     // The most bytes kept (0: the smaller of half the free space of the disk that holds them
@@ -116,6 +130,9 @@ public:
     // The text between two places, lines joined with "\n".
     QString Text(TLogPos from, TLogPos to) const;
     TLogPos End() const;
+    // The end of the text no later append changes: End(), but the start of a last dump line
+    // that still grows (its blanks become hex pairs as bytes arrive).
+    TLogPos SettledEnd() const;
     // The characters of columns [begin, end) of a line, written to out.
     void Render(qsizetype line, qsizetype begin, qsizetype end, char16_t* out) const;
     QString Mid(qsizetype line, qsizetype begin, qsizetype count) const;
@@ -126,16 +143,18 @@ public:
     qint64 StoredBytes() const { return qint64(FArena.Size()); }
     // Bytes dropped at the front since the last Clear.
     qint64 DroppedBytes() const { return FArena.Begin(); }
+    // What the log holds, on disk and in memory: its bytes, line starts and stretches.
     size_t MemoryUsed() const;
 
 private:
-    enum class TForm : quint8 { Hex, Text, Utf16 };
+    enum class TForm : quint8 { Hex, Text, Utf16, Dump };
     struct TStretch {
         qint64 byte = 0; // first byte in the arena
         qint64 unit = 0; // first unit: a shown character or a line break's character
         TForm form = TForm::Hex;
         quint8 table = 0; // of the text form
         TLogTone tone = ltPlain;
+        qint64 stream = 0; // of the dump form: the first byte's offset among received bytes
     };
     struct TUnit {
         char16_t c = 0;
@@ -165,11 +184,19 @@ private:
     void TakeBreaks(const char16_t* units, qsizetype count, qint64 firstByte, int unitBytes);
     void TakeBreaks(const unsigned char* bytes, qsizetype count, qint64 firstByte);
     bool JoinsPendingCR(char16_t first);
+    // The dump form (LogStoreDump in LogStore.cpp).
+    void StoreDump(QByteArrayView bytes);
+    bool ContinuesDump() const;
+    void EndDumpLine();
+    void StartDumpLines(qint64 firstByte, qint64 count, bool lineBegun);
+    qint64 DumpUnitOf(size_t stretch, qint64 byte) const;
+    char16_t* RenderDump(size_t stretch, qint64 from, qint64 to, char16_t* out) const;
 
     size_t StretchAt(qint64 byte) const;
     size_t StretchAtUnit(qint64 unit) const;
     qint64 UnitOf(qint64 byte) const;
     qint64 StretchEndUnit(size_t stretch) const;
+    qint64 StretchEndByte(size_t stretch) const;
     TUnit UnitBefore(qint64 byte) const;
     qint64 BreakBefore(qint64 next, qint64 lineStart) const;
     // The content of a line as units: [first, end).
@@ -194,6 +221,8 @@ private:
     qint64 FUnits = 0;
     // Characters ever stored (Length is what is kept of them).
     qint64 FChars = 0;
+    // Received bytes since Clear: the offset the next dump byte is shown at.
+    qint64 FReceived = 0;
     // The last append ended with a CR: an LF opening the next one belongs to that break.
     bool FPendingCR = false;
     // The last line was begun by a line break, not added.

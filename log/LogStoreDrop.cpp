@@ -100,6 +100,9 @@ TLogStore::TCut TLogStore::CutFor(qint64 target, qint64 bytes) const {
         if (next - target <= bytes || target >= next - BreakBefore(next, start))
             return {line + 1, next};
     }
+    // A dump line is never cut inside: its offset and frame belong to its start.
+    if (FStretches[StretchAt(target)].form == TForm::Dump)
+        return {line, start};
     return {line, AlignedInStretch(target)};
 }
 
@@ -132,9 +135,11 @@ qint64 TLogStore::CharsBefore(qsizetype line) const {
 void TLogStore::DropStretchesBefore(qint64 byte) {
     const size_t index = StretchAt(byte);
     const qint64 unit = UnitOf(byte);
+    const qint64 into = byte - FStretches[index].byte;
     FStretches.DropFront(index);
     FStretches[0].byte = byte;
     FStretches[0].unit = unit;
+    FStretches[0].stream += into;
 }
 
 void TLogStore::DropGroupChars() {

@@ -135,9 +135,10 @@ template <class TAppend> void TLogView::Appending(TAppend&& append) {
     if (!FAppendObserver) {
         append(FPrivate->store);
     } else {
-        const TLogPos from = FPrivate->store.End();
+        // A dump line that is still filling is told once it is whole or ended.
+        const TLogPos from = FPrivate->store.SettledEnd();
         append(FPrivate->store);
-        if (const QString added = FPrivate->store.Text(from, FPrivate->store.End());
+        if (const QString added = FPrivate->store.Text(from, FPrivate->store.SettledEnd());
             !added.isEmpty())
             FAppendObserver(added);
     }
@@ -162,6 +163,10 @@ void TLogView::AddBytes(QByteArrayView bytes, TLogByteForm form) {
 
 void TLogView::AppendBytes(QByteArrayView bytes, TLogByteForm form) {
     Appending([&](TLogStore& store) { store.AppendBytes(bytes, form); });
+}
+
+void TLogView::CountReceived(qint64 bytes) {
+    FPrivate->store.CountReceived(bytes);
 }
 
 void TLogView::Clear() {

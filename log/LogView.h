@@ -27,6 +27,8 @@ public:
     // Received bytes in the form they are shown in, on a new line or continuing the last.
     void AddBytes(QByteArrayView bytes, TLogByteForm form);
     void AppendBytes(QByteArrayView bytes, TLogByteForm form);
+    // Received bytes shown in another form than the dump still count in its offsets.
+    void CountReceived(qint64 bytes);
     void Clear();
     // Told the text each append adds, as a saved log has it: the characters shown and "\n"
     // for every line break, the break that a line added after a non-empty last line begins

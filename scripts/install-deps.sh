@@ -4,7 +4,7 @@
 #   build    compilers, CMake, Qt 6, hidapi and libudev headers
 #   run      what the program needs at run time beyond its libraries (window system plug-in,
 #            Qt's Turkish texts, fonts)
-#   test     what the tests use (X server, pty and socket tools)
+#   test     what the tests use (X server, pty and socket tools, hexdump)
 #   package  what building and checking the Debian package needs (dpkg-shlibdeps, file,
 #            appstreamcli, desktop-file-validate, lintian, man)
 #   fuzz     what scripts/fuzz.sh needs (clang, its libFuzzer and sanitizer runtimes, and
@@ -18,7 +18,7 @@ declare -A groups=(
   [build]="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
            libqt6opengl6-dev libgl1-mesa-dev libhidapi-dev libudev-dev"
   [run]="qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core fonts-liberation2"
-  [test]="xvfb xauth socat openbox"
+  [test]="xvfb xauth socat openbox bsdextrautils"
   [package]="dpkg-dev file appstream desktop-file-utils lintian man-db"
   [fuzz]="clang libclang-rt-14-dev llvm"
   [vm]="linux-image-amd64 qemu-system-x86 busybox-static udev kmod"

@@ -135,6 +135,8 @@ public:
     void SetLogSentData(bool on) { emit LogSentDataChosen(on); }
     // Text received and sent as UTF-8 (on) or by the code page's rules, from now on.
     void SetTextUtf8(bool on) { emit TextUtf8Chosen(on); }
+    // Received bytes shown as a hex dump (on) or as "hex / string" chooses, from now on.
+    void SetLogDump(bool on) { emit LogDumpChosen(on); }
     // The most bytes the log keeps (0: half the free space of its disk, up to 64 GiB), and
     // the limit in force now.
     void SetLogLimit(qint64 bytes) { emit LogLimitChosen(bytes); }
@@ -208,6 +210,7 @@ Q_SIGNALS:
     void LogSentDataChosen(bool on);
     void CsumKindChosen(TCsumKind kind);
     void TextUtf8Chosen(bool on);
+    void LogDumpChosen(bool on);
     void LogLimitChosen(qint64 bytes);
     void SerialPortAwaited();
     void SerialPortReopened();

@@ -7,6 +7,7 @@
 #include "window/ExtCsumKind.h"
 #include "window/ExtEscapes.h"
 #include "window/ExtFileSend.h"
+#include "window/ExtHexDump.h"
 #include "window/ExtHost.h"
 #include "window/ExtLogChoices.h"
 #include "window/ExtLogLimit.h"
@@ -30,6 +31,7 @@ void AddExtensions(TExtensionHost& host) {
     new TBaudRates(host);
     new TSendHistoryKeys(host);
     new TTextEncoding(host);
+    new THexDump(host);
     new TPlot(host);
     new TFileSend(host);
     new TLogLimit(host);

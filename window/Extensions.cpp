@@ -35,6 +35,7 @@ void TForm1::CreateExtensionHost() {
         TextUtf8 = on;
         ReceivedUtf8.Reset();
     });
+    connect(ExtensionHost, &TExtensionHost::LogDumpChosen, this, [this](bool on) { LogDump = on; });
     connect(ExtensionHost, &TExtensionHost::LogLimitChosen, this,
             [this](qint64 bytes) { Memo1->SetLimit(bytes); });
     // "Port Kapat" ends the wait for a lost port, so it stays in use meanwhile.

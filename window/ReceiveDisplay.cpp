@@ -144,6 +144,12 @@ void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
         Memo1->AddLine(stamp + QStringLiteral("[%1 msn] ").arg(sw->ElapsedMiliseconds()));
         sureyaz = false;
     }
+    if (LogDump) {
+        ShowReceivedDump(bytes, stamp);
+        return;
+    }
+    // Shown in another form, the bytes still take their places in a later dump's offsets.
+    Memo1->CountReceived(bytes.size());
     if (TextUtf8 && CheckBoxAlmaHexString->isChecked()) {
         ShowReceivedText(ReceivedUtf8.Decode(bytes));
         return;
@@ -157,6 +163,17 @@ void TForm1::ShowReceived(const QByteArray& bytes, TByteRule rule) {
     } else {
         Memo1->AppendBytes(bytes, form);
     }
+    Memo1->ScrollToEnd();
+}
+
+// A dump line holds received bytes only: the time goes on a line of its own before each
+// chunk, and "Yeni satıra ekle" begins each chunk on a dump line of its own (at its offset).
+void TForm1::ShowReceivedDump(QByteArrayView bytes, const QString& stamp) {
+    if (bytes.isEmpty())
+        return;
+    if (CheckBoxYeniSatiraEkle->isChecked() || LogTimestamps)
+        Memo1->AddLine(stamp);
+    Memo1->AppendBytes(bytes, TLogByteForm::HexDump());
     Memo1->ScrollToEnd();
 }
 

@@ -352,6 +352,9 @@ private:
     void ShowReceivedText(const QString& text);
     // Decoded UTF-8 continuing the log's last line, at about a byte per received byte.
     void AppendDecodedText(QStringView text);
+    // Received bytes as a hex dump rather than by "hex / string".
+    bool LogDump = false;
+    void ShowReceivedDump(QByteArrayView bytes, const QString& stamp);
     // The bytes of a row's text: its code page or UTF-8.
     QByteArray TextSendBytes(const QString& text) const;
     // The text of a row's bytes, for the transports that take text (HTTP).

@@ -4,6 +4,7 @@
 
 #include "hid/HID_Intf.h"
 #include "log/LogView.h"
+#include "log/TimeStamp.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
@@ -209,6 +210,9 @@ void TForm1::HIDReceiveCallBack(const THIDReport& report, uint8_t length) {
     reading.Stop();
     ExtensionHost->NoteReport(reading.ElapsedMiliseconds());
     const QByteArrayView data(reinterpret_cast<const char*>(report.Data), n);
+    if (LogDump)
+        return ShowReceivedDump(data, LogTimestamps ? LogTimeStamp() : QString());
+    Memo1->CountReceived(n);
     if (TextUtf8)
         AppendDecodedText(ReceivedUtf8.Decode(data));
     else
