@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
-TLogRows::TLogRows(const TLogStore& store) : FStore(store) {}
+TLogRows::TLogRows(const TLogStore& store) : FStore(store) {
+    Reset();
+}
 
 qsizetype TLogRows::RowsFor(qsizetype length) const {
     return length <= FColumns ? 1 : (length + FColumns - 1) / FColumns;
@@ -13,13 +15,54 @@ void TLogRows::Reset() {
     std::vector<TGroup>().swap(FGroups);
     FStaleGroups = 0;
     FFirstRowsValid = 0;
+    FFirstLine = FStore.FirstLineNumber();
+    FFirstGroup = FFirstLine >> TLineStarts::kGroupShift;
     FLines = 0;
     FLastLength = 0;
 }
 
+qsizetype TLogRows::GroupFirstLine(qsizetype group) const {
+    const qint64 first = (FFirstGroup + group) << TLineStarts::kGroupShift;
+    return qsizetype(std::max<qint64>(0, first - FFirstLine));
+}
+
 qsizetype TLogRows::LinesIn(qsizetype group) const {
-    const qsizetype first = group << TLineStarts::kGroupShift;
-    return std::min(FLines, first + TLineStarts::kGroupLines) - first;
+    return std::min(FLines, GroupFirstLine(group + 1)) - GroupFirstLine(group);
+}
+
+// Groups wholly dropped go; the first one kept is counted again, as it may have lost lines
+// and its first line its front. Rows are then numbered from it.
+void TLogRows::DropFront(qsizetype lines) {
+    if (lines >= FLines) {
+        Reset();
+        return;
+    }
+    const bool lastInFirstGroup = GroupOfLine(FLines - 1) == GroupOfLine(lines);
+    FFirstLine += lines;
+    FLines -= lines;
+    const qint64 firstGroup = FFirstLine >> TLineStarts::kGroupShift;
+    const auto gone = std::ptrdiff_t(firstGroup - FFirstGroup);
+    for (auto group = FGroups.begin(); group != FGroups.begin() + gone; ++group)
+        FStaleGroups -= group->counted ? 0 : 1;
+    FGroups.erase(FGroups.begin(), FGroups.begin() + gone);
+    FFirstGroup = firstGroup;
+    RecountFirstGroup();
+    if (lastInFirstGroup)
+        FLastLength = FStore.LineLength(FLines - 1);
+}
+
+void TLogRows::RecountFirstGroup() {
+    TGroup& group = FGroups.front();
+    if (!group.counted)
+        --FStaleGroups;
+    group = {};
+    for (qsizetype line = 0; line < LinesIn(0); ++line) {
+        const qsizetype length = FStore.LineLength(line);
+        group.rows += RowsFor(length);
+        group.chars += length;
+        group.longest = std::max(group.longest, length);
+    }
+    FFirstRowsValid = 0;
 }
 
 void TLogRows::Sync() {
@@ -43,7 +86,7 @@ void TLogRows::Sync() {
 }
 
 void TLogRows::AccountLine(qsizetype line, qsizetype length) {
-    if (size_t(line >> TLineStarts::kGroupShift) == FGroups.size())
+    if (GroupOfLine(line) == FGroups.size())
         FGroups.emplace_back();
     TGroup& group = FGroups.back();
     group.rows += RowsFor(length);
@@ -93,7 +136,7 @@ void TLogRows::CountGroup(qsizetype index) const {
     TGroup& group = FGroups[size_t(index)];
     if (group.counted)
         return;
-    const qsizetype first = index << TLineStarts::kGroupShift;
+    const qsizetype first = GroupFirstLine(index);
     const qsizetype end = first + LinesIn(index);
     group.rows = 0;
     for (qsizetype line = first; line < end; ++line)
@@ -119,11 +162,11 @@ qint64 TLogRows::Count() const {
 qint64 TLogRows::FirstRowOf(qsizetype line) const {
     if (line >= FLines)
         return Count();
-    const qsizetype index = line >> TLineStarts::kGroupShift;
+    const auto index = qsizetype(GroupOfLine(line));
     CountGroup(index);
     UpdateFirstRows();
     const TGroup& group = FGroups[size_t(index)];
-    const qsizetype first = line & ~(TLineStarts::kGroupLines - 1);
+    const qsizetype first = GroupFirstLine(index);
     if (group.longest <= FColumns)
         return group.firstRow + (line - first);
     qint64 row = group.firstRow;
@@ -153,7 +196,7 @@ TLogRow TLogRows::RowAt(qint64 index) const {
     }
     const TGroup& group = FGroups[size_t(groupIndex)];
     qint64 rest = index - group.firstRow;
-    qsizetype line = groupIndex << TLineStarts::kGroupShift;
+    qsizetype line = GroupFirstLine(groupIndex);
     if (group.longest <= FColumns)
         return {line + qsizetype(rest), 0};
     for (;; ++line) {

@@ -29,6 +29,8 @@ public:
     void Sync();
     // Forgets every line (after the store was cleared).
     void Reset();
+    // The store dropped its first lines (and maybe the front of the line now first).
+    void DropFront(qsizetype lines);
     // Counts the rows of groups still estimated after a change of width, about the given
     // number of lines; false once every group is counted.
     bool CountSome(qsizetype lines);
@@ -63,8 +65,15 @@ private:
         qsizetype longest = 0;
         bool counted = true;
     };
+    // Groups are of lines by their absolute number (TLineStarts), from FFirstGroup on; the
+    // first may have lost its first lines to a drop.
     qsizetype GroupOf(qint64 rowIndex) const;
+    size_t GroupOfLine(qsizetype line) const {
+        return size_t(((FFirstLine + line) >> TLineStarts::kGroupShift) - FFirstGroup);
+    }
+    qsizetype GroupFirstLine(qsizetype group) const;
     qsizetype LinesIn(qsizetype group) const;
+    void RecountFirstGroup();
     void AccountLine(qsizetype line, qsizetype length);
     void CountGroup(qsizetype group) const;
     void UpdateFirstRows() const;
@@ -76,6 +85,8 @@ private:
     mutable qsizetype FStaleGroups = 0;
     mutable size_t FFirstRowsValid = 0;
     qsizetype FColumns = 80;
+    qint64 FFirstLine = 0;
+    qint64 FFirstGroup = 0;
     qsizetype FLines = 0;
     qsizetype FLastLength = 0;
 };

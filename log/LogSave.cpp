@@ -40,6 +40,15 @@ bool TLogSaveJob::Step(qint64 characters) {
     return FOk && FLine < FLines;
 }
 
+bool TLogSaveJob::FrontDropped(qsizetype lines, qsizetype columns) {
+    const bool whole = FLine > lines || (FLine == lines && FColumn >= columns);
+    FLines -= lines;
+    FLine -= lines;
+    if (FLine == 0)
+        FColumn -= columns;
+    return whole;
+}
+
 std::unique_ptr<QSaveFile> TLogSaveJob::TakeFile() {
     return std::move(FFile);
 }

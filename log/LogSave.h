@@ -25,6 +25,9 @@ public:
     // Drops the new file; the old one stays as it was.
     void Cancel();
     QString Path() const { return FPath; }
+    // The store dropped its first lines and then columns of the line now first; false when
+    // some of what is still to be written went with them.
+    bool FrontDropped(qsizetype lines, qsizetype columns);
 
 private:
     const TLogStore& FStore;

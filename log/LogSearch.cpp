@@ -66,6 +66,23 @@ bool TLogSearch::SearchWindow(qsizetype& looked) {
     return true;
 }
 
+void TLogSearch::FrontDropped(qsizetype lines, qsizetype columns) {
+    if (FState != Searching)
+        return;
+    if (FLine < lines) {
+        FLinesLeft -= lines - FLine;
+        FLine = 0;
+        FColumn = FForward ? 0 : FStore.LineLength(0);
+    } else {
+        FLine -= lines;
+        if (FLine == 0)
+            FColumn = std::max<qsizetype>(0, FColumn - columns);
+    }
+    FLinesLeft = std::min<qint64>(FLinesLeft, FStore.LineCount() + 1);
+    if (FLinesLeft <= 0 || FStore.LineCount() == 0)
+        FState = NotFound;
+}
+
 // On to the next window, or the next line (wrapping around); the search ends as not found
 // once every line has been looked at.
 void TLogSearch::Advance() {

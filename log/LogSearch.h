@@ -26,6 +26,9 @@ public:
     // Looks at about the given number of characters more; the state after it.
     TState Continue(qint64 characters);
     TState State() const { return FState; }
+    // The store dropped its first lines and then columns of the line now first: the search
+    // goes on from where it was, or from the new start when that was dropped.
+    void FrontDropped(qsizetype lines, qsizetype columns);
     TLogMatch Match() const { return FMatch; }
 
     // Characters looked at per window of a long line.

@@ -32,39 +32,52 @@ TLogStore::~TLogStore() = default;
 // ---- Appending ----
 
 void TLogStore::AddLine(QStringView text, TLogTone tone) {
+    MakeRoom(text.size() * qint64(sizeof(char16_t)));
     BeginAddedLine();
     StoreUtf16(text, tone);
+    DropIfDiskFull();
 }
 
 void TLogStore::AppendText(QStringView text, TLogTone tone) {
     if (text.isEmpty())
         return;
+    MakeRoom(text.size() * qint64(sizeof(char16_t)));
     EndDumpLine();
     if (LineCount() == 0)
-        StartLine(0, false);
+        StartLine(FArena.End(), false, FChars);
     StoreUtf16(text, tone);
+    DropIfDiskFull();
 }
 
 void TLogStore::AddBytes(QByteArrayView bytes, TLogByteForm form) {
+    MakeRoom(bytes.size());
     BeginAddedLine();
     StoreBytes(bytes, form);
+    DropIfDiskFull();
 }
 
 void TLogStore::AppendBytes(QByteArrayView bytes, TLogByteForm form) {
     if (bytes.isEmpty())
         return;
+    MakeRoom(bytes.size());
     if (!form.Dump)
         EndDumpLine();
     if (LineCount() == 0)
-        StartLine(0, false);
+        StartLine(FArena.End(), false, FChars);
     StoreBytes(bytes, form);
+    DropIfDiskFull();
 }
 
 void TLogStore::Clear() {
     FArena.Clear();
     FStarts.Clear();
-    std::vector<TStretch>().swap(FStretches);
+    FStretches.Clear();
     std::vector<TLogCharTable>().swap(FTables);
+    std::vector<qint64>().swap(FGroupChars);
+    FFirstGroup = 0;
+    FDroppedChars = 0;
+    FPrepared = false;
+    FDrop = {};
     FLastTable = nullptr;
     FUnits = 0;
     FChars = 0;
@@ -77,26 +90,27 @@ void TLogStore::Clear() {
 // the added line is written there instead of below it.
 void TLogStore::BeginAddedLine() {
     FPendingCR = false;
-    const bool lastLineOpen =
-        FLastLineByBreak && LineCount() > 0 && FStarts.Last() == qint64(FArena.Size());
+    const bool lastLineOpen = FLastLineByBreak && LineCount() > 0 && FStarts.Last() == FArena.End();
     if (lastLineOpen)
         FLastLineByBreak = false;
     else
-        StartLine(qint64(FArena.Size()), false);
+        StartLine(FArena.End(), false, FChars);
 }
 
-void TLogStore::StartLine(qint64 start, bool byBreak) {
+void TLogStore::StartLine(qint64 start, bool byBreak, qint64 charsBefore) {
+    if (((FStarts.FirstNumber() + LineCount()) & (TLineStarts::kGroupLines - 1)) == 0)
+        FGroupChars.push_back(charsBefore);
     FStarts.Push(start);
     FLastLineByBreak = byBreak;
 }
 
 void TLogStore::UseForm(TForm form, quint8 table, TLogTone tone) {
-    if (!FStretches.empty()) {
-        const TStretch& last = FStretches.back();
+    if (!FStretches.Empty()) {
+        const TStretch& last = FStretches.Back();
         if (last.form == form && last.table == table && last.tone == tone)
             return;
     }
-    FStretches.push_back({qint64(FArena.Size()), FUnits, form, table, tone});
+    FStretches.Push({FArena.End(), FUnits, form, table, tone});
 }
 
 quint8 TLogStore::TableId(const TLogCharTable& table) {
@@ -129,7 +143,7 @@ void TLogStore::StoreUtf16(QStringView text, TLogTone tone) {
     if (text.isEmpty())
         return;
     UseForm(TForm::Utf16, 0, tone);
-    const qint64 first = qint64(FArena.Size());
+    const qint64 first = FArena.End();
     FArena.Append(text.utf16(), size_t(text.size()) * sizeof(char16_t));
     FUnits += text.size();
     TakeBreaks(text.utf16(), text.size(), first, 2);
@@ -142,7 +156,7 @@ void TLogStore::StoreBytes(QByteArrayView bytes, TLogByteForm form) {
         StoreDump(bytes);
         return;
     }
-    const qint64 first = qint64(FArena.Size());
+    const qint64 first = FArena.End();
     if (!form.Table) {
         UseForm(TForm::Hex, 0, form.Tone);
         FArena.Append(bytes.data(), size_t(bytes.size()));
@@ -178,7 +192,7 @@ void TLogStore::TakeBreaks(const char16_t* units, qsizetype count, qint64 firstB
                 FPendingCR = true;
             }
         }
-        StartLine(firstByte + (i + 1) * unitBytes, true);
+        StartLine(firstByte + (i + 1) * unitBytes, true, FChars + (i + 1) - breaks);
     }
     FChars += count - breaks;
 }
@@ -221,7 +235,7 @@ void TLogStore::TakeBreaks(const unsigned char* bytes, qsizetype count, qint64 f
                 FPendingCR = true;
             }
         }
-        StartLine(firstByte + i + 1, true);
+        StartLine(firstByte + i + 1, true, FChars + (i + 1) - breaks);
     }
     FChars += count - breaks;
 }
@@ -231,10 +245,10 @@ void TLogStore::TakeBreaks(const unsigned char* bytes, qsizetype count, qint64 f
 // The last stretch that begins at or before a place, counted in one of its two measures.
 // Appends land in the last stretch, so that one is tried before the search.
 template <typename TItem>
-static size_t LastBeginningBy(const std::vector<TItem>& stretches, qint64 TItem::*begin,
+static size_t LastBeginningBy(const TLogArenaArray<TItem>& stretches, qint64 TItem::*begin,
                               qint64 place) {
-    if (stretches.empty() || place >= stretches.back().*begin)
-        return stretches.empty() ? 0 : stretches.size() - 1;
+    if (stretches.Empty() || place >= stretches.Back().*begin)
+        return stretches.Empty() ? 0 : stretches.Size() - 1;
     auto after = std::upper_bound(stretches.begin(), stretches.end(), place,
                                   [begin](qint64 p, const TItem& s) { return p < s.*begin; });
     return size_t(after - stretches.begin()) - 1;
@@ -249,7 +263,7 @@ size_t TLogStore::StretchAtUnit(qint64 unit) const {
 }
 
 qint64 TLogStore::UnitOf(qint64 byte) const {
-    if (FStretches.empty())
+    if (FStretches.Empty())
         return 0;
     const size_t index = StretchAt(byte);
     const TStretch& s = FStretches[index];
@@ -268,11 +282,11 @@ qint64 TLogStore::UnitOf(qint64 byte) const {
 }
 
 qint64 TLogStore::StretchEndUnit(size_t stretch) const {
-    return stretch + 1 < FStretches.size() ? FStretches[stretch + 1].unit : FUnits;
+    return stretch + 1 < FStretches.Size() ? FStretches[stretch + 1].unit : FUnits;
 }
 
 qint64 TLogStore::StretchEndByte(size_t stretch) const {
-    return stretch + 1 < FStretches.size() ? FStretches[stretch + 1].byte : qint64(FArena.Size());
+    return stretch + 1 < FStretches.Size() ? FStretches[stretch + 1].byte : FArena.End();
 }
 
 // The unit that ends just before a byte offset; a hex pair or a dump byte is never a line
@@ -284,12 +298,12 @@ TLogStore::TUnit TLogStore::UnitBefore(qint64 byte) const {
     case TForm::Dump:
         return {0, 1};
     case TForm::Text:
-        return {char16_t(FArena[size_t(byte - 1)]), 1};
+        return {char16_t(FArena[byte - 1]), 1};
     case TForm::Utf16:
         break;
     }
     char16_t c;
-    std::memcpy(&c, FArena.Data() + byte - 2, sizeof c);
+    std::memcpy(&c, FArena.At(byte - 2), sizeof c);
     return {c, 2};
 }
 
@@ -350,7 +364,7 @@ void TLogStore::RenderUnits(qint64 from, qint64 to, char16_t* out) const {
     for (size_t index = StretchAtUnit(from); from < to; ++index) {
         const TStretch& s = FStretches[index];
         const qint64 end = std::min(to, StretchEndUnit(index));
-        const unsigned char* data = FArena.Data() + s.byte;
+        const unsigned char* data = FArena.At(s.byte);
         switch (s.form) {
         case TForm::Hex:
             out = RenderHex(data, from - s.unit, end - s.unit, out);
@@ -450,8 +464,8 @@ QString TLogStore::Text(TLogPos from, TLogPos to) const {
 }
 
 size_t TLogStore::MemoryUsed() const {
-    return FArena.Committed() + FStarts.MemoryUsed() + FStretches.capacity() * sizeof(TStretch) +
-           FTables.capacity() * sizeof(TLogCharTable);
+    return FArena.Size() + FStarts.MemoryUsed() + FStretches.Size() * sizeof(TStretch) +
+           FTables.capacity() * sizeof(TLogCharTable) + FGroupChars.capacity() * sizeof(qint64);
 }
 
 // ---- The dump form ----
@@ -467,10 +481,10 @@ void TLogStore::CountReceived(qint64 bytes) {
 
 // The last line is a dump line whose bytes run on to the received offset of now.
 bool TLogStore::ContinuesDump() const {
-    if (FStretches.empty() || FStretches.back().form != TForm::Dump)
+    if (FStretches.Empty() || FStretches.Back().form != TForm::Dump)
         return false;
-    const TStretch& s = FStretches.back();
-    const qint64 end = qint64(FArena.Size());
+    const TStretch& s = FStretches.Back();
+    const qint64 end = FArena.End();
     return FStarts.Last() != end && s.stream + (end - s.byte) == FReceived;
 }
 
@@ -483,21 +497,21 @@ TLogPos TLogStore::SettledEnd() const {
 
 // Something other than dump bytes goes on its own line after a dump line.
 void TLogStore::EndDumpLine() {
-    if (!FStretches.empty() && FStretches.back().form == TForm::Dump &&
-        FStarts.Last() != qint64(FArena.Size()))
-        StartLine(qint64(FArena.Size()), false);
+    if (!FStretches.Empty() && FStretches.Back().form == TForm::Dump &&
+        FStarts.Last() != FArena.End())
+        StartLine(FArena.End(), false, FChars);
 }
 
 void TLogStore::StoreDump(QByteArrayView bytes) {
     FPendingCR = false;
-    const qint64 first = qint64(FArena.Size());
+    const qint64 first = FArena.End();
     const bool begins = !ContinuesDump();
     if (begins) {
         // An empty last line (a new log, or one just added) takes the dump; else a new one.
         if (LineCount() == 0 || FStarts.Last() != first)
-            StartLine(first, false);
+            StartLine(first, false, FChars);
         FLastLineByBreak = false;
-        FStretches.push_back({first, FUnits, TForm::Dump, 0, ltPlain, FReceived});
+        FStretches.Push({first, FUnits, TForm::Dump, 0, ltPlain, FReceived});
         FUnits += kDumpLineFrame;
         FChars += kDumpLineFrame;
     }
@@ -514,7 +528,7 @@ void TLogStore::StartDumpLines(qint64 firstByte, qint64 count, bool lineBegun) {
     if (lineBegun && next == FReceived)
         next += kDumpLineBytes;
     for (; next < FReceived + count; next += kDumpLineBytes) {
-        StartLine(firstByte + (next - FReceived), false);
+        StartLine(firstByte + (next - FReceived), false, FChars + (next - FReceived));
         FUnits += kDumpLineFrame;
         FChars += kDumpLineFrame;
     }
@@ -542,7 +556,7 @@ char16_t* TLogStore::RenderDump(size_t stretch, qint64 from, qint64 to, char16_t
         lineByte = firstCount + later * kDumpLineBytes;
         lineUnit += DumpLineLength(firstCount) + later * wholeLine;
     }
-    const unsigned char* data = FArena.Data() + s.byte;
+    const unsigned char* data = FArena.At(s.byte);
     while (from < to) {
         const qint64 offset = s.stream + lineByte;
         const int count =

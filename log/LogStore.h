@@ -3,7 +3,7 @@
 // The receive log's content: what was received, kept as the bytes themselves, and the
 // log's own lines as text.
 //
-// The store keeps one run of bytes (TLogArena). Each stretch of it carries the form it is
+// The store keeps one run of bytes (TLogArena, on disk). Each stretch of it carries the form it is
 // shown in: received bytes as hex pairs ("41 0D "), received bytes as the characters of a
 // table (the byte rule and code page they were read in), received bytes as lines of a hex
 // dump (LogDump.h), or text of the program's own (UTF-16). A received byte thus costs one byte
@@ -25,6 +25,11 @@
 //
 // Places in the log are lines and columns of the shown text (one column per character,
 // line breaks not counted).
+//
+// Its size is bounded (SetLimit): an append that would pass the limit first drops the oldest
+// part, whole lines where they are not too long, else the front of the first line kept; a
+// disk that runs full does the same. Lines are then counted from the first one kept; what
+// went is told once by TakeDrop, for the view to move its places and to say so.
 
 #include "log/LineStarts.h"
 #include "log/LogArena.h"
@@ -72,6 +77,16 @@ struct TLogRun {
     TLogTone tone = ltPlain;
 };
 
+// What went at the front of the log since it was last asked: whole lines, then columns of
+// the line that is now the first.
+struct TLogDrop {
+    qsizetype lines = 0;
+    qsizetype columns = 0;
+    qint64 bytes = 0;
+    bool diskFull = false;
+    bool Any() const { return bytes > 0 || lines > 0 || columns > 0; }
+};
+
 class TLogStore {
 public:
     TLogStore();
@@ -92,9 +107,22 @@ public:
     qint64 ReceivedBytes() const { return FReceived; }
     void Clear();
 
+    // The most bytes kept (0: the smaller of half the free space of the disk that holds them
+    // and kLargestAutoLimit); the least step dropped is a sixteenth of it.
+    void SetLimit(qint64 bytes);
+    qint64 Limit() const;
+    static constexpr qint64 kLargestAutoLimit = qint64(64) << 30;
+    // Drops at least the given number of the oldest bytes (see above); the lines dropped.
+    qsizetype DropOldest(qint64 bytes, bool diskFull = false);
+    TLogDrop TakeDrop();
+    // Gives back the memory of pages read or written; what they hold stays on disk.
+    void ReleaseMemory();
+
     qsizetype LineCount() const { return FStarts.Count(); }
+    // Lines dropped at the front since the last Clear.
+    qint64 FirstLineNumber() const { return FStarts.FirstNumber(); }
     // Characters shown; line breaks are not counted.
-    qint64 Length() const { return FChars; }
+    qint64 Length() const { return FChars - FDroppedChars; }
     qsizetype LineLength(qsizetype line) const;
     QString Line(qsizetype line) const;
     // Lines joined with "\n".
@@ -113,6 +141,9 @@ public:
 
     // Bytes held for the log's content, received bytes and text of its own together.
     qint64 StoredBytes() const { return qint64(FArena.Size()); }
+    // Bytes dropped at the front since the last Clear.
+    qint64 DroppedBytes() const { return FArena.Begin(); }
+    // What the log holds, on disk and in memory: its bytes, line starts and stretches.
     size_t MemoryUsed() const;
 
 private:
@@ -131,7 +162,21 @@ private:
     };
 
     void BeginAddedLine();
-    void StartLine(qint64 start, bool byBreak);
+    void StartLine(qint64 start, bool byBreak, qint64 charsBefore);
+    void PrepareArenas();
+    qint64 DropStep() const;
+    void MakeRoom(qint64 bytes);
+    void DropIfDiskFull();
+    struct TCut {
+        qsizetype line = 0;
+        qint64 byte = 0;
+    };
+    TCut CutFor(qint64 target, qint64 bytes) const;
+    qint64 AlignedInStretch(qint64 byte) const;
+    qint64 CharsBefore(qsizetype line) const;
+    void DropStretchesBefore(qint64 byte);
+    void DropGroupChars();
+    void NoteDrop(const TLogDrop& drop);
     void UseForm(TForm form, quint8 table, TLogTone tone);
     quint8 TableId(const TLogCharTable& table);
     void StoreUtf16(QStringView text, TLogTone tone);
@@ -161,11 +206,20 @@ private:
 
     TLogArena FArena;
     TLineStarts FStarts;
-    std::vector<TStretch> FStretches;
+    TLogArenaArray<TStretch> FStretches;
+    // Characters before the first line of each group of lines (by absolute line number),
+    // from FFirstGroup on: what a drop takes is counted per group, not per line.
+    std::vector<qint64> FGroupChars;
+    qint64 FFirstGroup = 0;
+    qint64 FDroppedChars = 0;
+    qint64 FLimit = 0;
+    bool FPrepared = false;
+    TLogDrop FDrop;
     std::vector<TLogCharTable> FTables;
     const TLogCharTable* FLastTable = nullptr;
     quint8 FLastTableId = 0;
     qint64 FUnits = 0;
+    // Characters ever stored (Length is what is kept of them).
     qint64 FChars = 0;
     // Received bytes since Clear: the offset the next dump byte is shown at.
     qint64 FReceived = 0;

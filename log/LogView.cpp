@@ -26,6 +26,9 @@ TLogView::TPrivate::TPrivate(TLogView* view) : q(view) {
 }
 
 void TLogView::TPrivate::ContentChanged() {
+    const TLogDrop drop = store.TakeDrop();
+    if (drop.Any())
+        FrontDropped(drop);
     rows.Sync();
     if (!following && !newBelow) {
         newBelow = true;
@@ -33,6 +36,40 @@ void TLogView::TPrivate::ContentChanged() {
     }
     if (!refreshTimer.isActive())
         refreshTimer.start();
+    if (drop.Any())
+        Q_EMIT q->OldestDropped(drop.bytes, drop.diskFull);
+}
+
+// Everything that holds a line number moves up by the lines dropped; what pointed into the
+// dropped part points at the new start. A save that still had that part to write fails.
+void TLogView::TPrivate::FrontDropped(const TLogDrop& drop) {
+    const TLogPos topPos = AfterDrop({top.line, rows.RowBegin(top)}, drop);
+    rows.DropFront(drop.lines);
+    top = rows.RowOf(topPos);
+    anchor = AfterDrop(anchor, drop);
+    cursor = AfterDrop(cursor, drop);
+    search.FrontDropped(drop.lines, drop.columns);
+    if (saveJob && !saveJob->FrontDropped(drop.lines, drop.columns))
+        FailSaveLater(QStringLiteral("Kaydedilirken günlüğün başı sınır yüzünden atıldı."));
+}
+
+// The drop happens while data is being appended: the message box waits for the event loop
+// rather than open in the middle of it.
+void TLogView::TPrivate::FailSaveLater(const QString& error) {
+    saveJob->Cancel();
+    saveTimer.stop();
+    const QString path = saveJob->Path();
+    saveJob.reset();
+    QTimer::singleShot(0, q, [this, path, error] { ReportSave(false, path, error); });
+}
+
+TLogPos TLogView::TPrivate::AfterDrop(TLogPos pos, const TLogDrop& drop) const {
+    if (pos.line < drop.lines)
+        return {};
+    pos.line -= drop.lines;
+    if (pos.line == 0)
+        pos.column = std::max<qsizetype>(0, pos.column - drop.columns);
+    return pos;
 }
 
 // Everything an append leaves stale, done once per screen refresh.
@@ -147,6 +184,10 @@ void TLogView::Clear() {
         FPrivate->EndSave(false, QStringLiteral("Log kaydedilirken temizlendi."));
     }
     FPrivate->Refresh();
+}
+
+void TLogView::SetLimit(qint64 bytes) {
+    FPrivate->store.SetLimit(bytes);
 }
 
 void TLogView::ScrollToEnd() {

@@ -86,7 +86,14 @@ public:
               Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive);
     bool IsSearching() const;
 
+    // The most bytes the log keeps (0: as much as half the free space of its disk, up to
+    // 64 GiB); when reached, its oldest part is dropped in large steps (OldestDropped).
+    void SetLimit(qint64 bytes);
+
 Q_SIGNALS:
+    // The oldest part of the log went to make room: the limit was reached, or the disk
+    // that holds it ran full. The view's place and selection stay on what they showed.
+    void OldestDropped(qint64 bytes, bool diskFull);
     void FindFinished(bool found);
     void SaveFinished(bool saved);
 

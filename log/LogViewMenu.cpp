@@ -35,9 +35,12 @@ void TLogView::TPrivate::SearchSlice() {
     clock.start();
     while (search.State() == TLogSearch::Searching && clock.elapsed() < kSearchSliceMs)
         search.Continue(kSearchStepChars);
-    if (search.State() == TLogSearch::Searching)
+    if (search.State() == TLogSearch::Searching) {
+        ReleaseReadMemory(false);
         return;
+    }
     searchTimer.stop();
+    ReleaseReadMemory(true);
     const bool found = search.State() == TLogSearch::Found;
     if (found) {
         const TLogMatch match = search.Match();
@@ -52,6 +55,14 @@ void TLogView::TPrivate::SearchSlice() {
     Q_EMIT q->FindFinished(found);
 }
 
+// What a search or a save read of the log need not stay in memory: it is on disk.
+void TLogView::TPrivate::ReleaseReadMemory(bool now) {
+    if (!now && ++slicesSinceRelease < kSlicesPerRelease)
+        return;
+    slicesSinceRelease = 0;
+    store.ReleaseMemory();
+}
+
 // A save writes a slice per turn of the event loop, like a search.
 void TLogView::TPrivate::SaveSlice() {
     QElapsedTimer clock;
@@ -61,6 +72,7 @@ void TLogView::TPrivate::SaveSlice() {
     }
     if (more) {
         saveTimer.start();
+        ReleaseReadMemory(false);
         return;
     }
     CommitSave();
@@ -70,6 +82,7 @@ void TLogView::TPrivate::SaveSlice() {
 // on a pool thread and the outcome comes back to the window's thread.
 void TLogView::TPrivate::CommitSave() {
     saveTimer.stop();
+    ReleaseReadMemory(true);
     std::shared_ptr<QSaveFile> file = saveJob->TakeFile();
     const bool written = saveJob->Ok();
     const QString path = saveJob->Path();

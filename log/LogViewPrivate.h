@@ -39,6 +39,9 @@ inline constexpr int kSearchSliceMs = 4;
 inline constexpr int kSaveSliceMs = 8;
 inline constexpr qint64 kSaveStepChars = qint64(1) << 18;
 inline constexpr qint64 kSearchStepChars = qint64(1) << 18;
+// A long search or save gives back the memory of what it read every so many slices, so that
+// reading a log of many GiB does not fill the memory with it.
+inline constexpr int kSlicesPerRelease = 32;
 // Double-click word search stops after this many characters either way.
 inline constexpr qsizetype kWordScanLimit = 1 << 16;
 
@@ -79,17 +82,22 @@ struct TLogView::TPrivate {
     std::unique_ptr<TLogSaveJob> saveJob;
     QTimer saveTimer;
     QTimer autoScrollTimer;
+    int slicesSinceRelease = 0;
 
     void ContentChanged();
+    void FrontDropped(const TLogDrop& drop);
+    TLogPos AfterDrop(TLogPos pos, const TLogDrop& drop) const;
     void Refresh();
     void UpdateMetrics();
     void Relayout();
     void CountRows();
     void Find(const QString& text, bool forward, Qt::CaseSensitivity sensitivity);
     void SearchSlice();
+    void ReleaseReadMemory(bool now);
     void PlaceFindBar();
     void SaveSlice();
     void EndSave(bool ok, const QString& error);
+    void FailSaveLater(const QString& error);
     void CommitSave();
     void ReportSave(bool ok, const QString& path, const QString& error);
 

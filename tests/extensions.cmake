@@ -13,3 +13,5 @@ telyolu_add_test(tst_hexdumpwindow SOURCES tst_hexdumpwindow.cpp
   LIBS telyolu_window telyolu_hid_fake telyolu_serial_fake)
 telyolu_add_test(tst_capturemodes SOURCES tst_capturemodes.cpp
   LIBS telyolu_window telyolu_hid_fake telyolu_serial_fake)
+telyolu_add_test(tst_loglimit SOURCES tst_loglimit.cpp
+  LIBS telyolu_window telyolu_hid_fake telyolu_serial_fake)

@@ -211,7 +211,8 @@ private slots:
             big.AppendBytes(block, TLogByteForm::HexDump());
         QCOMPARE(big.StoredBytes(), qint64(4) << 20);
         QCOMPARE(big.LineCount(), qsizetype(1) << 18);
-        QVERIFY2(big.MemoryUsed() < size_t(5) << 20, qPrintable(QString::number(big.MemoryUsed())));
+        // A byte per byte, and the line starts (eight bytes a line, on disk with the bytes).
+        QVERIFY2(big.MemoryUsed() < size_t(7) << 20, qPrintable(QString::number(big.MemoryUsed())));
     }
 
     // Random data in chunks of random sizes, against the system's canonical dump.

@@ -47,6 +47,11 @@ TExtensionHost::TExtensionHost(const TWindowParts& parts, QObject* parent)
     : QObject(parent), FParts(parts) {
     setObjectName(QStringLiteral("Ekler"));
     CreateBar();
+    connect(FParts.Log, &TLogView::OldestDropped, this, &TExtensionHost::LogOldestDropped);
+}
+
+qint64 TExtensionHost::LogLimit() const {
+    return FParts.Log->Store().Limit();
 }
 
 // ---- the header row ----

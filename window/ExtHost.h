@@ -137,6 +137,10 @@ public:
     void SetTextUtf8(bool on) { emit TextUtf8Chosen(on); }
     // Received bytes shown as a hex dump (on) or as "hex / string" chooses, from now on.
     void SetLogDump(bool on) { emit LogDumpChosen(on); }
+    // The most bytes the log keeps (0: half the free space of its disk, up to 64 GiB), and
+    // the limit in force now.
+    void SetLogLimit(qint64 bytes) { emit LogLimitChosen(bytes); }
+    qint64 LogLimit() const;
     // A lost serial port is awaited ("Port Kapat" ends the wait), or was opened again by a
     // feature: the window shows it as after its own "Port Ac".
     void AwaitingSerialPort() { emit SerialPortAwaited(); }
@@ -197,6 +201,8 @@ Q_SIGNALS:
     // After the [Ekler] keys have been applied, for what a feature reads elsewhere.
     void SettingsLoaded(const TIniFile& ini);
     void HeaderRowPlaced();
+    // The log dropped its oldest part: its limit was reached, or its disk ran full.
+    void LogOldestDropped(qint64 bytes, bool diskFull);
 
     // ---- to the window ----
     void LogLineAdded(const QString& line);
@@ -205,6 +211,7 @@ Q_SIGNALS:
     void CsumKindChosen(TCsumKind kind);
     void TextUtf8Chosen(bool on);
     void LogDumpChosen(bool on);
+    void LogLimitChosen(qint64 bytes);
     void SerialPortAwaited();
     void SerialPortReopened();
     void StreamSummarySent(const QString& summary);

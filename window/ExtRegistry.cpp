@@ -10,6 +10,7 @@
 #include "window/ExtHexDump.h"
 #include "window/ExtHost.h"
 #include "window/ExtLogChoices.h"
+#include "window/ExtLogLimit.h"
 #include "window/ExtModemLines.h"
 #include "window/ExtPlot.h"
 #include "window/ExtPortList.h"
@@ -33,4 +34,5 @@ void AddExtensions(TExtensionHost& host) {
     new THexDump(host);
     new TPlot(host);
     new TFileSend(host);
+    new TLogLimit(host);
 }

@@ -36,6 +36,8 @@ void TForm1::CreateExtensionHost() {
         ReceivedUtf8.Reset();
     });
     connect(ExtensionHost, &TExtensionHost::LogDumpChosen, this, [this](bool on) { LogDump = on; });
+    connect(ExtensionHost, &TExtensionHost::LogLimitChosen, this,
+            [this](qint64 bytes) { Memo1->SetLimit(bytes); });
     // "Port Kapat" ends the wait for a lost port, so it stays in use meanwhile.
     connect(ExtensionHost, &TExtensionHost::SerialPortAwaited, this,
             [this] { Button4->setEnabled(true); });

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "Günlük sınırı…" in the real window: the limit asked for, kept in [Ekler], and the log's
+// line when its oldest part goes.
+
+#include "log/LogView.h"
+#include "tests/support/DialogsRecorder.h"
+#include "tests/support/FakePort.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/WindowFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr qint64 kMiB = qint64(1) << 20;
+
+// Picks the entry from the log's context menu as the user does.
+bool ChooseLimitEntry(const TWindowFixture& w) {
+    w.ContextMenu(QStringLiteral("Memo1"));
+    QMenu* menu = nullptr;
+    if (!QTest::qWaitFor([&] {
+            return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr;
+        }))
+        return false;
+    QAction* entry = nullptr;
+    for (QAction* a : menu->actions())
+        entry = a->objectName() == QStringLiteral("ActionGunlukSiniri") ? a : entry;
+    menu->close();
+    if (entry)
+        entry->trigger();
+    return entry != nullptr;
+}
+
+} // namespace
+
+class TestLogLimit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(FCache.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(FCache.path()));
+    }
+
+    // The limit chosen in the menu holds: received data past it drops the oldest part with
+    // one line that says how much, data goes on below it, and "Kaydet" keeps the choice.
+    void limitFromMenuDropsWithALine() {
+        TWindowFixture w;
+        TDialogsRecorder& dialogs = w.Dialogs;
+        dialogs.Answers.push_back(QStringLiteral("abc"));
+        dialogs.Answers.push_back(QStringLiteral("4"));
+        QVERIFY(ChooseLimitEntry(w));
+        QVERIFY(w.LastLogLine().startsWith(QStringLiteral("LogSiniri=abc kullanılamaz")));
+        QVERIFY(ChooseLimitEntry(w));
+        QCOMPARE(dialogs.Queries.size(), 2);
+        QCOMPARE(w.Log()->Store().Limit(), 4 * kMiB);
+
+        TFakePort port;
+        w.SetChecked(QStringLiteral("CheckBoxAlmaHexString"), true); // as text
+        QVERIFY(port.Open(w));
+        QByteArray chunk;
+        for (int i = 0; i < 1000; ++i)
+            chunk += "veri satiri " + QByteArray::number(i) + "\r\n";
+        for (int i = 0; i < 400 && w.Log()->Store().DroppedBytes() == 0; ++i)
+            QVERIFY(port.Receive(w, chunk));
+        QVERIFY(w.Log()->Store().DroppedBytes() > 0);
+        const QStringList lines = w.LogLines();
+        const QRegularExpression dropLine(
+            QStringLiteral("^Günlük sınırı aşıldı: en eski \\d+ (KiB|MiB) atıldı$"));
+        QCOMPARE(lines.filter(dropLine).size(), 1);
+        QVERIFY(port.Receive(w, "sonra\r\n"));
+        QVERIFY(w.LogLines().contains(QStringLiteral("sonra")));
+        QVERIFY(w.Log()->Store().StoredBytes() <= 4 * kMiB);
+
+        w.Click(QStringLiteral("Button2"));
+        QVERIFY(FileBytes(w.Dir.filePath(QStringLiteral("Settings.ini"))).contains("LogSiniri=4"));
+        w.CloseSerialPort();
+    }
+
+private:
+    QTemporaryDir FCache;
+};
+
+QTEST_MAIN(TestLogLimit)
+#include "tst_loglimit.moc"
