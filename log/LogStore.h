@@ -115,6 +115,8 @@ public:
     // Drops at least the given number of the oldest bytes (see above); the lines dropped.
     qsizetype DropOldest(qint64 bytes, bool diskFull = false);
     TLogDrop TakeDrop();
+    // What has been dropped since the last TakeDrop, left to be taken.
+    const TLogDrop& PendingDrop() const { return FDrop; }
     // Gives back the memory of pages read or written; what they hold stays on disk.
     void ReleaseMemory();
 

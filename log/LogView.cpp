@@ -136,8 +136,11 @@ template <class TAppend> void TLogView::Appending(TAppend&& append) {
         append(FPrivate->store);
     } else {
         // A dump line that is still filling is told once it is whole or ended.
-        const TLogPos from = FPrivate->store.SettledEnd();
+        TLogPos from = FPrivate->store.SettledEnd();
         append(FPrivate->store);
+        // The append may have made room by dropping the oldest part: the place moves with it.
+        if (const TLogDrop& drop = FPrivate->store.PendingDrop(); drop.Any())
+            from = FPrivate->AfterDrop(from, drop);
         if (const QString added = FPrivate->store.Text(from, FPrivate->store.SettledEnd());
             !added.isEmpty())
             FAppendObserver(added);

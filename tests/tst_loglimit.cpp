@@ -7,6 +7,7 @@
 #include "tests/support/FakePort.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/WindowFixture.h"
+#include "window/ExtCapture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,6 +79,46 @@ private slots:
 
         w.Click(QStringLiteral("Button2"));
         QVERIFY(FileBytes(w.Dir.filePath(QStringLiteral("Settings.ini"))).contains("LogSiniri=4"));
+        w.CloseSerialPort();
+    }
+
+    // A text capture goes on across a drop: what the append that made room showed is
+    // captured whole, as everything before and after it.
+    void textCaptureGoesOnAcrossADrop() {
+        TWindowFixture w;
+        w.Dialogs.Answers.push_back(QStringLiteral("4"));
+        QVERIFY(ChooseLimitEntry(w));
+        TFakePort port;
+        w.SetChecked(QStringLiteral("CheckBoxAlmaHexString"), true);
+        QVERIFY(port.Open(w));
+        w.Child<QAction>(QStringLiteral("ActionKayitMetin"))->trigger();
+        const QString file = w.Dir.filePath(QStringLiteral("metin.log"));
+        auto* capture = w->findChild<TCapture*>();
+        capture->AskFile = [file] { return file; };
+        w.Click(w.Child<QAbstractButton>(QStringLiteral("ButtonKayit")));
+        QVERIFY(capture->File().Running());
+
+        QStringList sent;
+        for (int chunk = 0; chunk < 400 && w.Log()->Store().DroppedBytes() == 0; ++chunk) {
+            QByteArray bytes;
+            for (int i = 0; i < 1000; ++i) {
+                sent << QStringLiteral("satir %1.%2").arg(chunk).arg(i);
+                bytes += sent.last().toLatin1() + "\r\n";
+            }
+            QVERIFY(port.Receive(w, bytes));
+        }
+        QVERIFY(w.Log()->Store().DroppedBytes() > 0);
+        sent << QStringLiteral("sonra");
+        QVERIFY(port.Receive(w, "sonra\r\n"));
+        w.Click(w.Child<QAbstractButton>(QStringLiteral("ButtonKayit")));
+        QTRY_VERIFY(!capture->File().Running());
+
+        QStringList captured = QString::fromUtf8(FileBytes(file)).split(QLatin1Char('\n'));
+        captured.removeIf([](const QString& line) {
+            return line.isEmpty() || line.startsWith(QStringLiteral("Günlük sınırı aşıldı"));
+        });
+        QCOMPARE(captured.size(), sent.size());
+        QCOMPARE(captured, sent);
         w.CloseSerialPort();
     }
 
