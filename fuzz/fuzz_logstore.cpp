@@ -14,10 +14,8 @@
 //   5 wrap at a number of columns: one byte;
 //   6 clear;
 //   7 fill the shared table in place with another table's characters: one byte.
-// A log stops growing at kShortUnits shown characters, unless the input begins with FC 00 (a
-// repeat before there is anything to repeat): then at kMostUnits. Long logs are what cross
-// the groups of line starts and their 16-bit offsets, but they cost a hundred times a short
-// one, and most mutations of the repeat counts would make every input long.
+// A log stops growing at 1024 shown characters; in fuzz_logstore_long at 65536, which is
+// what crosses the groups of line starts and their 16-bit offsets.
 
 #include "FuzzSupport.h"
 #include "log/LogDump.h"
@@ -494,16 +492,17 @@ void CheckAll(const TLogStore& store, const TLogRows& rows, const TReferenceLog&
     CheckRows(rows, reference, pick);
 }
 
+// Long logs are fuzzed by a harness of their own (fuzz_logstore_long, this file built with
+// TELYOLU_FUZZ_LONG_LOGS): each of its inputs costs as much as a hundred short ones, and
+// mixed in here they kept this harness's rate at a few dozen inputs a second.
+#ifdef TELYOLU_FUZZ_LONG_LOGS
 // Enough to cross groups of line starts and their 16-bit offsets, not so much that a run
 // takes long.
-constexpr qint64 kMostUnits = qint64(1) << 16;
-// Enough for many lines, rows and forms in one log, and quick.
-constexpr qint64 kShortUnits = qint64(1) << 12;
-
-qint64 UnitsAllowed(const uint8_t* bytes, size_t size) {
-    const bool asked = size >= 2 && bytes[0] == 0xFC && bytes[1] == 0x00;
-    return asked ? kMostUnits : kShortUnits;
-}
+constexpr qint64 kUnitsAllowed = qint64(1) << 16;
+#else
+// Enough for many lines, rows, forms and wraps in one log, and quick.
+constexpr qint64 kUnitsAllowed = qint64(1) << 10;
+#endif
 // What a chunk costs of that besides its characters: most checks go over every line, so a
 // log of sixty thousand empty lines would take as long as a hundred inputs; this still
 // leaves room for more lines than a group holds.
@@ -544,7 +543,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     TChunk last;
     bool haveLast = false;
     qint64 units = 0;
-    const qint64 mostUnits = UnitsAllowed(bytes, size);
+    const qint64 mostUnits = kUnitsAllowed;
     // Each received byte is kept as itself, each character of the log's own as UTF-16.
     qint64 stored = 0;
     // What a text capture is told, piece by piece.

@@ -49,7 +49,7 @@ int OpenUnlinkedFile(const std::string& folder) {
 TLogArena::TLogArena() = default;
 
 TLogArena::~TLogArena() {
-    Clear();
+    ReleaseAll();
 }
 
 std::vector<std::string> TLogArena::CacheFolders() {
@@ -64,8 +64,14 @@ std::vector<std::string> TLogArena::CacheFolders() {
     return folders;
 }
 
+void TLogArena::MeasureFreeSpace() {
+    struct statvfs disk {};
+    if (fstatvfs(FFile, &disk) == 0)
+        FFreeAtStart = (unsigned long long)disk.f_bavail * disk.f_frsize;
+}
+
 void TLogArena::SetSegmentSize(size_t bytes) {
-    if (FBase)
+    if (!FSegments.empty())
         return;
     size_t size = kSmallestSegment;
     while (size < bytes && size < (size_t(1) << 32))
@@ -81,10 +87,8 @@ void TLogArena::OpenFile() {
         const int fd = OpenUnlinkedFile(folder);
         if (fd < 0)
             continue;
-        struct statvfs disk {};
-        if (fstatvfs(fd, &disk) == 0)
-            FFreeAtStart = (unsigned long long)disk.f_bavail * disk.f_frsize;
         FFile = fd;
+        MeasureFreeSpace();
         return;
     }
 }
@@ -183,6 +187,10 @@ void TLogArena::MapSegment(size_t index, bool onDisk) {
                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
+    // A fault on a fresh page of the file would read ahead (and zero) many pages past it
+    // that the log has not reached yet; the page faulted in is all it needs.
+    if (onDisk)
+        madvise(mapped, FSegment, MADV_RANDOM);
 }
 
 qint64 TLogArena::TakeSlot() {
@@ -264,8 +272,26 @@ bool TLogArena::TakeDiskFull() {
     return full;
 }
 
-// The address space, the file and the memory all go back to the system at once.
+// The disk blocks and the memory go back to the system; the file and the reserved address
+// space stay for what comes next, so a log cleared often (a user's "Temizle", or every
+// input of a fuzzer) makes neither again.
 void TLogArena::Clear() {
+    if (FBase && !FSegments.empty() &&
+        Placeholder(SegmentAddress(0), FSegments.size() * FSegment) == MAP_FAILED)
+        ReleaseAll();
+    if (FFile >= 0 && ftruncate(FFile, 0) != 0)
+        ReleaseAll();
+    if (FFile >= 0)
+        MeasureFreeSpace();
+    FWindow = FBegin = FEnd = 0;
+    FSegments.clear();
+    FFirstSegment = 0;
+    FFreeSlots.clear();
+    FSlots = 0;
+    FDiskFull = false;
+}
+
+void TLogArena::ReleaseAll() {
     if (FBase)
         munmap(FBase, FReserved);
     if (FFile >= 0)
@@ -274,11 +300,4 @@ void TLogArena::Clear() {
     FReserved = 0;
     FFile = -1;
     FFileTried = false;
-    FWindow = FBegin = FEnd = 0;
-    FSegments.clear();
-    FSegments.shrink_to_fit();
-    FFirstSegment = 0;
-    FFreeSlots.clear();
-    FSlots = 0;
-    FDiskFull = false;
 }

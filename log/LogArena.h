@@ -39,7 +39,7 @@ public:
     // Room for count more bytes at the end, to be filled and then kept with Commit.
     unsigned char* Reserve(size_t count);
     void Commit(size_t count) { FEnd += qint64(count); }
-    // Forgets everything and gives the file and the memory back.
+    // Forgets every byte and gives their disk blocks and memory back.
     void Clear();
 
     // Kept bytes are [Begin, End).
@@ -77,6 +77,8 @@ private:
         qint64 slot = -1; // place in the file; -1: in memory
     };
     void OpenFile();
+    void MeasureFreeSpace();
+    void ReleaseAll();
     bool WriteToFile(const void* bytes, size_t count);
     void ReserveWindow();
     void AddSegment();

@@ -20,6 +20,7 @@ declare -A subject=(
   [fuzz_hiddescriptor]=hid/HidReportDescriptor.cpp
   [fuzz_hidreports]=hid/library/HidReports.cpp
   [fuzz_logstore]=log/LogStore.cpp
+  [fuzz_logstore_long]=log/LogStore.cpp
   [fuzz_httpresponse]=net/HttpResponse.cpp
 )
 
