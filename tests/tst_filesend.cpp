@@ -98,6 +98,7 @@ class TestFileSend : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void wholeFileReachesPtyWithOneLogLine();
+    void enterInThePathSends();
     void wholeFileReachesTcpPeer();
     void udpGetsTheFileInWholeDatagrams();
     void usbGetsTheFileInReportsAndStopsAtARefusedOne();
@@ -130,6 +131,23 @@ void TestFileSend::wholeFileReachesPtyWithOneLogLine() {
     QCOMPARE(w.LogLines().mid(linesBefore),
              (QStringList{QStringLiteral("> Dosya: veri.bin (1048576 bayt)"),
                           QStringLiteral("Dosya gönderildi: veri.bin (1048576 bayt)")}));
+}
+
+// A path typed and Enter pressed sends, as "Gönder" does; it does not open the browser.
+void TestFileSend::enterInThePathSends() {
+    TWindowFixture w;
+    TPtyPair pty;
+    QVERIFY(OpenPortOnPty(w, pty));
+    const QByteArray file = RandomBytes(4096);
+    QTest::keyClick(w.Form.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    TFileSendDialog* dialog = Feature(w)->Dialog();
+    QVERIFY(dialog && dialog->isVisible());
+    auto* path = dialog->findChild<QLineEdit*>(QStringLiteral("DosyaYolu"));
+    TWindowFixture::TypeInto(path, LayFile(w, QStringLiteral("kisa.bin"), file));
+    QTest::keyClick(path, Qt::Key_Return);
+    QCOMPARE(Sha256(ReadServingEvents(pty, file.size(), 10000)), Sha256(file));
+    QTRY_VERIFY_WITH_TIMEOUT(!Feature(w)->Sending(), 10000);
+    QVERIFY(w.Dialogs.Queries.isEmpty());
 }
 
 // The socket path: a peer that reads slowly gets it all; the window never holds more than

@@ -49,6 +49,9 @@ TFileSendDialog::TFileSendDialog(const TFileSendChoice& choice, QWidget* parent)
     FPath->setMinimumWidth(320);
     auto* browse = new QPushButton(QStringLiteral("Gözat…"));
     browse->setObjectName(QStringLiteral("DosyaSec"));
+    // Enter in the path sends; a dialog's buttons would otherwise take it while "Gönder" waits
+    // for a path.
+    browse->setAutoDefault(false);
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(FPath, 1);
     pathRow->addWidget(browse);
