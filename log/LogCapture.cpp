@@ -220,6 +220,8 @@ bool TLogCapture::MoveLineToNextPart() {
 }
 
 bool TLogCapture::WriteAll(const char* data, size_t size) {
+    if (size == 0)
+        return true;
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::write(FFd, data + done, size - done);

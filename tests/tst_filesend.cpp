@@ -52,6 +52,9 @@ TFileSend* Feature(const TWindowFixture& w) {
 // object name of its radio button; pause and block size are set when given.
 void SendFile(const TWindowFixture& w, const QString& path, const QString& mode, int pauseMs = -1,
               int blockSize = -1) {
+    // The keys come back to the main window once an earlier send's progress window is gone;
+    // on a slow run that takes a few turns of the event loop.
+    QTRY_VERIFY(QApplication::activeWindow() == w.Form.get());
     QTest::keyClick(w.Form.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     TFileSendDialog* dialog = Feature(w)->Dialog();
     QVERIFY(dialog && dialog->isVisible());
