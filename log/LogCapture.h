@@ -60,7 +60,8 @@ public:
     QString FileName() const { return PartPath(FPath, FPart); }
     // Parts begun so far, the first one included.
     int PartCount() const { return FPart + 1; }
-    // The name of a part: the file itself for part 0, else "-NNN" before the extension.
+    // The file name of the capture file with this number: the chosen file itself for 0, else
+    // "-NNN" before its extension.
     static QString PartPath(const QString& path, int part);
     // Bytes taken so far (on disk or on their way there).
     qint64 BytesTaken() const { return FTaken; }
