@@ -525,7 +525,11 @@ struct TSharedLog {
 };
 
 TSharedLog& SharedLog() {
-    static TSharedLog* log = new TSharedLog;
+    static TSharedLog* log = [] {
+        auto* made = new TSharedLog;
+        made->store.SetLimit(qint64(1) << 20);
+        return made;
+    }();
     return *log;
 }
 

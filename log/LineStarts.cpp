@@ -29,6 +29,5 @@ void TLineStarts::DropFront(qsizetype lines, qint64 firstStart) {
 
 void TLineStarts::Clear() {
     FStarts.Clear();
-    FStarts.SetSegmentSize(kSegment);
     FFirstNumber = 0;
 }

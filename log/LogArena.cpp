@@ -20,6 +20,10 @@ constexpr size_t kLargestReservation = size_t(1) << 40;
 constexpr size_t kSmallestReservation = size_t(1) << 30;
 // Appends of at least this much are written to the file rather than through the map.
 constexpr size_t kWriteThrough = 4096;
+// Made writable at a time for small appends.
+constexpr qint64 kPopulateAhead = qint64(256) << 10;
+// The most a cleared arena keeps of its first segment.
+constexpr qint64 kKeptOnClear = qint64(1) << 20;
 
 void* Placeholder(void* at, size_t length) {
     return mmap(at, length, PROT_NONE,
@@ -71,12 +75,16 @@ void TLogArena::MeasureFreeSpace() {
 }
 
 void TLogArena::SetSegmentSize(size_t bytes) {
-    if (!FSegments.empty())
-        return;
     size_t size = kSmallestSegment;
     while (size < bytes && size < (size_t(1) << 32))
         size *= 2;
-    FSegment = size;
+    if (size == FSegment)
+        return;
+    // A segment kept by Clear goes now; one with bytes in it stays.
+    if (FEnd == 0 && FSegments.size() == 1)
+        ReleaseSegments();
+    if (FSegments.empty())
+        FSegment = size;
 }
 
 void TLogArena::OpenFile() {
@@ -111,9 +119,28 @@ void TLogArena::Append(const void* bytes, size_t count) {
     if (count == 0)
         return;
     unsigned char* to = Reserve(count);
-    if (count < kWriteThrough || !WriteToFile(bytes, count))
-        std::memcpy(to, bytes, count);
+    if (count >= kWriteThrough && WriteToFile(bytes, count)) {
+        Commit(count);
+        return;
+    }
+    if (FEnd + qint64(count) > FPopulatedEnd)
+        PopulateAhead(FEnd + qint64(count));
+    std::memcpy(to, bytes, count);
     Commit(count);
+}
+
+// Small appends (line starts, the log's own lines, slow data) are copied through the map:
+// each fresh page of the file would fault on its first write, and a fault costs many times
+// what the page holds. The pages ahead are made writable together instead.
+void TLogArena::PopulateAhead(qint64 end) {
+    const qint64 page = qint64(kSmallestSegment);
+    const qint64 from = std::max(FPopulatedEnd, FEnd / page * page);
+    const qint64 to =
+        std::min(MappedEnd(), std::max(end, FEnd + kPopulateAhead) / page * page + page);
+    if (to > from && madvise(At(from), size_t(to - from), MADV_POPULATE_WRITE) == 0)
+        FPopulatedEnd = to;
+    else
+        FPopulatedEnd = std::max(FPopulatedEnd, end);
 }
 
 // Writes the bytes at the end into the segments' places in the file; false when any part
@@ -137,12 +164,9 @@ bool TLogArena::WriteToFile(const void* bytes, size_t count) {
 }
 
 unsigned char* TLogArena::Reserve(size_t count) {
-    const auto mappedEnd = [this] {
-        return (FFirstSegment + qint64(FSegments.size())) * qint64(FSegment);
-    };
     if (FSegments.empty())
         FFirstSegment = FEnd / qint64(FSegment);
-    while (FEnd + qint64(count) > mappedEnd())
+    while (FEnd + qint64(count) > MappedEnd())
         AddSegment();
     return At(FEnd);
 }
@@ -274,8 +298,26 @@ bool TLogArena::TakeDiskFull() {
 
 // The disk blocks and the memory go back to the system; the file and the reserved address
 // space stay for what comes next, so a log cleared often (a user's "Temizle", or every
-// input of a fuzzer) makes neither again.
+// input of a fuzzer) makes neither again. A log that never grew past the start of its first
+// segment keeps that segment as it is: giving back a few pages would cost more system calls
+// than the log's whole life did.
 void TLogArena::Clear() {
+    if (KeepsFirstSegmentOnClear()) {
+        FWindow = FBegin = FEnd = 0;
+        FFirstSegment = 0;
+        FDiskFull = false;
+        return;
+    }
+    ReleaseSegments();
+}
+
+bool TLogArena::KeepsFirstSegmentOnClear() const {
+    return FSegments.size() == 1 && FFirstSegment * qint64(FSegment) == FWindow &&
+           FSegments[0].slot == 0 && FSlots == 1 && FFreeSlots.empty() &&
+           FEnd - FWindow <= kKeptOnClear;
+}
+
+void TLogArena::ReleaseSegments() {
     if (FBase && !FSegments.empty() &&
         Placeholder(SegmentAddress(0), FSegments.size() * FSegment) == MAP_FAILED)
         ReleaseAll();
@@ -283,7 +325,7 @@ void TLogArena::Clear() {
         ReleaseAll();
     if (FFile >= 0)
         MeasureFreeSpace();
-    FWindow = FBegin = FEnd = 0;
+    FWindow = FBegin = FEnd = FPopulatedEnd = 0;
     FSegments.clear();
     FFirstSegment = 0;
     FFreeSlots.clear();

@@ -17,6 +17,7 @@
 #include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,19 @@ public:
     size_t SegmentSize() const { return FSegment; }
 
     void Append(const void* bytes, size_t count);
+    // The same for a few bytes of a known size (an index entry): copied in place while the
+    // mapped segments have room, without a call.
+    template <size_t Count> void AppendSmall(const void* bytes) {
+        if (FEnd + qint64(Count) > FPopulatedEnd)
+            return Append(bytes, Count);
+        std::memcpy(At(FEnd), bytes, Count);
+        FEnd += qint64(Count);
+    }
     // Room for count more bytes at the end, to be filled and then kept with Commit.
     unsigned char* Reserve(size_t count);
     void Commit(size_t count) { FEnd += qint64(count); }
-    // Forgets every byte and gives their disk blocks and memory back.
+    // Forgets every byte and gives their disk blocks and memory back; an arena that held at
+    // most a megabyte keeps its one segment for what comes next.
     void Clear();
 
     // Kept bytes are [Begin, End).
@@ -79,6 +89,8 @@ private:
     void OpenFile();
     void MeasureFreeSpace();
     void ReleaseAll();
+    void ReleaseSegments();
+    bool KeepsFirstSegmentOnClear() const;
     bool WriteToFile(const void* bytes, size_t count);
     void ReserveWindow();
     void AddSegment();
@@ -87,7 +99,11 @@ private:
     void MoveWindowDown();
     void FinishSegment(size_t index);
     unsigned char* SegmentAddress(size_t index) const;
+    qint64 MappedEnd() const {
+        return (FFirstSegment + qint64(FSegments.size())) * qint64(FSegment);
+    }
     qint64 TakeSlot();
+    void PopulateAhead(qint64 end);
 
     unsigned char* FBase = nullptr;
     size_t FReserved = 0;
@@ -96,6 +112,8 @@ private:
     qint64 FWindow = 0;
     qint64 FBegin = 0;
     qint64 FEnd = 0;
+    // Pages up to here are mapped writable already: small appends are copied there directly.
+    qint64 FPopulatedEnd = 0;
     // Segments from the one holding FBegin onwards.
     std::vector<TSegment> FSegments;
     qint64 FFirstSegment = 0;
@@ -112,7 +130,7 @@ private:
 template <typename T> class TLogArenaArray {
 public:
     void SetSegmentSize(size_t bytes) { FArena.SetSegmentSize(bytes); }
-    void Push(const T& value) { FArena.Append(&value, sizeof(T)); }
+    void Push(const T& value) { FArena.AppendSmall<sizeof(T)>(&value); }
     size_t Size() const { return FArena.Size() / sizeof(T); }
     bool Empty() const { return FArena.Size() == 0; }
     const T* Data() const { return reinterpret_cast<const T*>(FArena.At(FArena.Begin())); }

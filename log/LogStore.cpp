@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -84,6 +85,9 @@ void TLogStore::Clear() {
     FReceived = 0;
     FPendingCR = false;
     FLastLineByBreak = false;
+    std::vector<quint32>().swap(FRecentLengths);
+    FRecentFirst = 0;
+    FLastLineChars = 0;
 }
 
 // A memo's text that ends in a line break shows an empty last line with the caret on it:
@@ -98,6 +102,7 @@ void TLogStore::BeginAddedLine() {
 }
 
 void TLogStore::StartLine(qint64 start, bool byBreak, qint64 charsBefore) {
+    NoteLineEnded(charsBefore);
     if (((FStarts.FirstNumber() + LineCount()) & (TLineStarts::kGroupLines - 1)) == 0)
         FGroupChars.push_back(charsBefore);
     FStarts.Push(start);
@@ -330,9 +335,43 @@ qint64 TLogStore::LineEndUnit(qsizetype line) const {
     return UnitOf(next - BreakBefore(next, FStarts.At(line)));
 }
 
+// Lines longer than a quint32 counts are measured the long way. The record grows with the
+// log up to kRecentLines, so that a short log (or a fuzzer's input) keeps it small; what it
+// held before growing is measured the long way too.
+void TLogStore::NoteLineEnded(qint64 charsBefore) {
+    if (LineCount() > 0) {
+        const qint64 line = FStarts.FirstNumber() + LineCount() - 1;
+        const qint64 size = qint64(FRecentLengths.size());
+        if (line - FRecentFirst >= size && size < kRecentLines) {
+            FRecentLengths.assign(size_t(std::max<qint64>(size * 2, 256)), 0);
+            FRecentFirst = line;
+        }
+        const qint64 length = charsBefore - FLastLineChars;
+        FRecentLengths[size_t(line & (qint64(FRecentLengths.size()) - 1))] =
+            quint32(std::min<qint64>(length, std::numeric_limits<quint32>::max()));
+    }
+    FLastLineChars = charsBefore;
+}
+
+bool TLogStore::RecentLength(qsizetype line, qsizetype& length) const {
+    const qint64 number = FStarts.FirstNumber() + line;
+    const qint64 count = FStarts.FirstNumber() + LineCount();
+    const qint64 size = qint64(FRecentLengths.size());
+    if (line + 1 >= LineCount() || number < FRecentFirst || number < count - 1 - size)
+        return false;
+    const quint32 recorded = FRecentLengths[size_t(number & (size - 1))];
+    if (recorded == std::numeric_limits<quint32>::max())
+        return false;
+    length = qsizetype(recorded);
+    return true;
+}
+
 qsizetype TLogStore::LineLength(qsizetype line) const {
     if (line < 0 || line >= LineCount())
         return 0;
+    qsizetype recent = 0;
+    if (RecentLength(line, recent))
+        return recent;
     return qsizetype(LineEndUnit(line) - LineFirstUnit(line));
 }
 
@@ -465,7 +504,8 @@ QString TLogStore::Text(TLogPos from, TLogPos to) const {
 
 size_t TLogStore::MemoryUsed() const {
     return FArena.Size() + FStarts.MemoryUsed() + FStretches.Size() * sizeof(TStretch) +
-           FTables.capacity() * sizeof(TLogCharTable) + FGroupChars.capacity() * sizeof(qint64);
+           FTables.capacity() * sizeof(TLogCharTable) + FGroupChars.capacity() * sizeof(qint64) +
+           FRecentLengths.capacity() * sizeof(quint32);
 }
 
 // ---- The dump form ----

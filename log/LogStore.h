@@ -204,6 +204,12 @@ private:
     // The content of a line as units: [first, end).
     qint64 LineFirstUnit(qsizetype line) const { return UnitOf(FStarts.At(line)); }
     qint64 LineEndUnit(qsizetype line) const;
+    // The lengths of the lines that ended last, by absolute line number (kRecentLines of
+    // them): the view asks for each new line's length, and reading it from the arena would
+    // touch pages the kernel has not mapped for this process yet.
+    static constexpr qint64 kRecentLines = qint64(1) << 16;
+    void NoteLineEnded(qint64 charsBefore);
+    bool RecentLength(qsizetype line, qsizetype& length) const;
     void RenderUnits(qint64 from, qint64 to, char16_t* out) const;
 
     TLogArena FArena;
@@ -223,6 +229,12 @@ private:
     qint64 FUnits = 0;
     // Characters ever stored (Length is what is kept of them).
     qint64 FChars = 0;
+    std::vector<quint32> FRecentLengths;
+    // The first line (absolute number) whose recorded length holds; the first kept line
+    // after a drop may have lost its front.
+    qint64 FRecentFirst = 0;
+    // Characters before the start of the last line.
+    qint64 FLastLineChars = 0;
     // Received bytes since Clear: the offset the next dump byte is shown at.
     qint64 FReceived = 0;
     // The last append ended with a CR: an LF opening the next one belongs to that break.

@@ -82,6 +82,7 @@ qsizetype TLogStore::DropOldest(qint64 bytes, bool diskFull) {
     FDroppedChars = CharsBefore(cut.line) + columns;
     DropStretchesBefore(cut.byte);
     FStarts.DropFront(cut.line, cut.byte);
+    FRecentFirst = std::max(FRecentFirst, FStarts.FirstNumber() + 1);
     FArena.DropBefore(cut.byte);
     DropGroupChars();
     NoteDrop({cut.line, columns, cut.byte - begin, diskFull});
