@@ -11,7 +11,8 @@
 //     characters or bytes;
 //   4 repeat the last of those: a count byte, below F0 the count itself, from F0 on 4096
 //     times (byte - EF);
-//   5 wrap at a number of columns: one byte;
+//   5 wrap at a number of columns: one byte; with bit 3, drop the oldest bytes instead, at
+//     least eight times that byte (512 times in fuzz_logstore_long), as the size limit does;
 //   6 clear;
 //   7 fill the shared table in place with another table's characters: one byte.
 // A log stops growing at 1024 shown characters; in fuzz_logstore_long at 65536, which is
@@ -102,6 +103,16 @@ public:
     }
     void CountReceived(qint64 bytes) { received_ += bytes; }
     void Clear() { *this = TReferenceLog(); }
+    // What the store says it dropped: whole lines, then the front of the line now first.
+    void DropFront(qsizetype lines, qsizetype columns) {
+        for (qsizetype i = 0; i < lines; ++i)
+            length_ -= lines_[i].size();
+        lines_.remove(0, lines);
+        tones_.remove(0, lines);
+        length_ -= columns;
+        lines_.first().remove(0, columns);
+        tones_.first().remove(0, columns);
+    }
 
     const QStringList& Lines() const { return lines_; }
     const QList<QByteArray>& Tones() const { return tones_; }
@@ -448,6 +459,16 @@ void CheckCopies(const TLogStore& store, const TReferenceLog& reference, TPicker
     }
 }
 
+// The text told so far loses what the log dropped at its front: the lines with their breaks
+// (counted on the model, as a shown character may be a line feed too), then the columns.
+void DropFrontOfText(QString& text, const QStringList& lines, qsizetype dropped,
+                     qsizetype columns) {
+    qsizetype cut = columns;
+    for (qsizetype i = 0; i < dropped; ++i)
+        cut += lines[i].size() + 1;
+    text.remove(0, cut);
+}
+
 // Rows: each line takes its length over the columns, rounded up, and at least one row.
 void CheckRows(const TLogRows& rows, const TReferenceLog& reference, TPicker& pick) {
     const QStringList& lines = reference.Lines();
@@ -499,9 +520,11 @@ void CheckAll(const TLogStore& store, const TLogRows& rows, const TReferenceLog&
 // Enough to cross groups of line starts and their 16-bit offsets, not so much that a run
 // takes long.
 constexpr qint64 kUnitsAllowed = qint64(1) << 16;
+constexpr int kDropShift = 9;
 #else
 // Enough for many lines, rows, forms and wraps in one log, and quick.
 constexpr qint64 kUnitsAllowed = qint64(1) << 10;
+constexpr int kDropShift = 3;
 #endif
 // What a chunk costs of that besides its characters: most checks go over every line, so a
 // log of sixty thousand empty lines would take as long as a hundred inputs; this still
@@ -567,6 +590,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             FUZZ_CHECK_EQUAL(store.LineLength(store.LineCount() - 1),
                              reference.Lines().last().size());
     };
+    // As the view follows a drop: the rows lose the lines, the capture what it was told.
+    auto dropOldest = [&](qint64 bytes) {
+        store.DropOldest(bytes);
+        const TLogDrop drop = store.TakeDrop();
+        FUZZ_CHECK_EQUAL(store.StoredBytes(), stored - drop.bytes);
+        // At least what was asked, but for the last line's front and a dump line (never cut
+        // inside, and sixteen bytes at most) when less than a line was asked.
+        FUZZ_CHECK(drop.bytes >= std::min(bytes, stored) || store.LineCount() == 1 ||
+                   bytes < kDumpLineBytes);
+        FUZZ_CHECK(!drop.diskFull);
+        stored -= drop.bytes;
+        if (!drop.Any())
+            return;
+        DropFrontOfText(told, reference.Lines(), drop.lines, drop.columns);
+        reference.DropFront(drop.lines, drop.columns);
+        rows.DropFront(drop.lines);
+        rows.Sync();
+        FUZZ_CHECK_EQUAL(store.LineCount(), reference.Lines().size());
+        FUZZ_CHECK_EQUAL(store.Length(), reference.Length());
+    };
     while (!script.AtEnd() && units < mostUnits) {
         const uint8_t op = script.Byte();
         switch (op & 7) {
@@ -577,7 +620,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             break;
         }
         case 5:
-            rows.SetColumns(script.Byte());
+            if (op & 8)
+                dropOldest(qint64(script.Byte()) << kDropShift);
+            else
+                rows.SetColumns(script.Byte());
             break;
         case 6:
             CheckAll(store, rows, reference, pick);

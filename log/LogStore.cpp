@@ -342,9 +342,10 @@ void TLogStore::NoteLineEnded(qint64 charsBefore) {
     if (LineCount() > 0) {
         const qint64 line = FStarts.FirstNumber() + LineCount() - 1;
         const qint64 size = qint64(FRecentLengths.size());
-        if (line - FRecentFirst >= size && size < kRecentLines) {
+        if (size == 0 || (line - FRecentFirst >= size && size < kRecentLines)) {
             FRecentLengths.assign(size_t(std::max<qint64>(size * 2, 256)), 0);
-            FRecentFirst = line;
+            // A first line that lost its front to a drop stays measured the long way.
+            FRecentFirst = std::max(FRecentFirst, line);
         }
         const qint64 length = charsBefore - FLastLineChars;
         FRecentLengths[size_t(line & (qint64(FRecentLengths.size()) - 1))] =

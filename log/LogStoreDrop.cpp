@@ -134,6 +134,9 @@ qint64 TLogStore::CharsBefore(qsizetype line) const {
 
 // The stretch that holds the cut begins there now.
 void TLogStore::DropStretchesBefore(qint64 byte) {
+    // A log of empty lines only has no stretch.
+    if (FStretches.Empty())
+        return;
     const size_t index = StretchAt(byte);
     const qint64 unit = UnitOf(byte);
     const qint64 into = byte - FStretches[index].byte;

@@ -90,6 +90,7 @@ private slots:
     void init();
     void limitDropsOldestAndKeepsTheTail_data();
     void limitDropsOldestAndKeepsTheTail();
+    void chunkOverTheLimitAfterEmptyLines();
     void viewFollowsDrop();
     void searchAndSaveAfterDrop();
     void saveLosingItsLinesFails();
@@ -137,6 +138,20 @@ void TestLogDisk::limitDropsOldestAndKeepsTheTail() {
     CheckKeptTail(store, fed);
     QVERIFY(store.StoredBytes() > kMiB);
     QCOMPARE(QDir(FCache.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
+}
+
+// Empty lines hold no bytes at all; a chunk larger than the whole limit after them still
+// drops them and keeps its own tail.
+void TestLogDisk::chunkOverTheLimitAfterEmptyLines() {
+    TLogStore store;
+    store.SetLimit(kMiB);
+    for (int i = 0; i < 3; ++i)
+        store.AddBytes({}, TLogByteForm::Hex());
+    const QByteArray chunk(2 * kMiB, 'x');
+    store.AppendBytes(chunk, TLogByteForm::Text(Latin1Table()));
+    QVERIFY(store.TakeDrop().lines > 0);
+    QCOMPARE(store.LineCount(), 1);
+    QCOMPARE(store.Line(0), QString::fromLatin1(chunk));
 }
 
 // The top of the view and the selection stay on the text they showed; the view says once
