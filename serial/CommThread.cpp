@@ -250,8 +250,7 @@ void TCommThread::WaitUntilHandled() {
             if (!FPosted)
                 return;
         }
-        const bool readAhead =
-            portUsable && !FTerminated && !FDeviceGone && AheadSize() < kReadAheadLimit;
+        const bool readAhead = portUsable && !FTerminated && !FDeviceGone && AheadHasRoom();
         pollfd fds[2] = {{readAhead ? FDevice->PollFd() : -1, POLLIN, 0}, {FWakeFd, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0)
             continue;
@@ -267,14 +266,27 @@ void TCommThread::WaitUntilHandled() {
     }
 }
 
+// The device is read without the buffer's lock, so that the component's thread can take
+// what is already there meanwhile; the device lock keeps the reads in order.
 void TCommThread::ReadAhead() {
-    std::lock_guard lock(FReadMutex);
-    if (!FAhead)
-        FAhead.reset(new char[kReadAheadLimit]);
-    while (FAheadSize < kReadAheadLimit) {
-        const ssize_t n = FDevice->Read(FAhead.get() + FAheadSize,
-                                        std::min(kReadAheadPiece, kReadAheadLimit - FAheadSize));
+    std::lock_guard device(FDeviceReadMutex);
+    for (;;) {
+        char* to = nullptr;
+        size_t room = 0;
+        {
+            std::lock_guard lock(FReadMutex);
+            if (!FAhead)
+                FAhead.reset(new char[kReadAheadLimit]);
+            if (FAheadTaken == FAheadSize)
+                FAheadSize = FAheadTaken = 0;
+            room = std::min(kReadAheadPiece, kReadAheadLimit - FAheadSize);
+            to = FAhead.get() + FAheadSize;
+        }
+        if (room == 0)
+            return;
+        const ssize_t n = FDevice->Read(to, room);
         if (n > 0) {
+            std::lock_guard lock(FReadMutex);
             FAheadSize += size_t(n);
             continue;
         }
@@ -287,10 +299,17 @@ void TCommThread::ReadAhead() {
 }
 
 void TCommThread::DropAhead() {
+    std::lock_guard device(FDeviceReadMutex);
     std::lock_guard lock(FReadMutex);
     FAhead.reset();
     FAheadSize = 0;
     FAheadTaken = 0;
+}
+
+// Room for another read: the buffer starts over once all of it was taken.
+bool TCommThread::AheadHasRoom() {
+    std::lock_guard lock(FReadMutex);
+    return FAheadTaken == FAheadSize || FAheadSize < kReadAheadLimit;
 }
 
 size_t TCommThread::AheadSize() {
@@ -376,15 +395,12 @@ void TCommThread::FlushQueuedOutput() {
 uint32_t TCommThread::ReadComm(char* buf, uint32_t CharsToRead) {
     if (CharsToRead == 0 || !FHandleValid)
         return 0;
-    std::lock_guard lock(FReadMutex);
-    if (FAheadTaken < FAheadSize) {
-        const size_t n = std::min<size_t>(CharsToRead, FAheadSize - FAheadTaken);
-        std::copy_n(FAhead.get() + FAheadTaken, n, buf);
-        FAheadTaken += n;
-        if (FAheadTaken == FAheadSize)
-            FAheadSize = FAheadTaken = 0;
-        return uint32_t(n);
-    }
+    if (const uint32_t taken = TakeAhead(buf, CharsToRead))
+        return taken;
+    // Nothing read ahead: the device itself, once the worker's read (if any) is in the buffer.
+    std::lock_guard device(FDeviceReadMutex);
+    if (const uint32_t taken = TakeAhead(buf, CharsToRead))
+        return taken;
     if (FDeviceGone)
         return 0;
     for (;;) {
@@ -400,11 +416,23 @@ uint32_t TCommThread::ReadComm(char* buf, uint32_t CharsToRead) {
     }
 }
 
+// The worker may be filling the room after the buffer's end meanwhile: only the worker
+// starts the buffer over.
+uint32_t TCommThread::TakeAhead(char* buf, uint32_t CharsToRead) {
+    std::lock_guard lock(FReadMutex);
+    if (FAheadTaken >= FAheadSize)
+        return 0;
+    const size_t n = std::min<size_t>(CharsToRead, FAheadSize - FAheadTaken);
+    std::copy_n(FAhead.get() + FAheadTaken, n, buf);
+    FAheadTaken += n;
+    return uint32_t(n);
+}
+
 int TCommThread::BytesWaiting() {
     if (!FHandleValid)
         return 0;
     const int ahead = int(AheadSize());
-    if (FDeviceGone)
+    if (FDeviceGone || ahead > 0)
         return ahead;
     int count = FDevice->BytesWaiting();
     if (count >= 0)

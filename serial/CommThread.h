@@ -74,7 +74,9 @@ public:
     size_t QueuedOutput() const { return FOutput.Size(); }
     // Reads what is there, up to CharsToRead; 0 when nothing, or the device went.
     uint32_t ReadComm(char* buf, uint32_t CharsToRead);
-    // Bytes read ahead and bytes waiting in the port.
+    // The bytes read ahead; only when there are none, the bytes waiting in the port. A
+    // receive handler then takes the worker's buffer and never waits on the device while the
+    // worker reads it: what is left in the port is read ahead and makes the next event.
     int BytesWaiting();
     bool DeviceGone() const { return FDeviceGone; }
     uint64_t Generation() const { return FGeneration; }
@@ -94,7 +96,9 @@ private:
     // Reads what the port has into the read-ahead buffer, until it is full or the port has
     // nothing more.
     void ReadAhead();
+    uint32_t TakeAhead(char* buf, uint32_t CharsToRead);
     size_t AheadSize();
+    bool AheadHasRoom();
     void DropAhead();
     void MarkEnded();
     void MarkDeviceGone();
@@ -124,8 +128,10 @@ private:
 
     TOutputQueue FOutput;
 
-    // Reads from the device and the read-ahead buffer go under this lock, so that bytes
-    // read ahead always come out before those still in the device.
+    // Reads from the device go under the first lock, so that bytes read ahead always come
+    // out before those still in the device; the buffer's places under the second, held only
+    // to copy out or to count, never during a read.
+    std::mutex FDeviceReadMutex;
     std::mutex FReadMutex;
     std::unique_ptr<char[]> FAhead;
     size_t FAheadSize = 0;
