@@ -13,17 +13,9 @@ namespace {
 
 // Right-clicks the "CSum" group and picks the kind of that caption.
 void PickCsumKind(const TWindowFixture& w, const QString& caption) {
-    w.ContextMenu(QStringLiteral("GroupBox1"));
-    QMenu* menu = nullptr;
-    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-    for (QAction* action : menu->actions()) {
-        if (action->text() == caption) {
-            menu->close();
-            action->trigger();
-            return;
-        }
-    }
-    QFAIL(qPrintable(caption));
+    QAction* kind = w.ContextMenuEntry(QStringLiteral("GroupBox1"), caption);
+    QVERIFY2(kind, qPrintable(caption));
+    kind->trigger();
 }
 
 } // namespace

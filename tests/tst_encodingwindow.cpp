@@ -34,18 +34,7 @@ void WriteEkler(const QString& dir, const QByteArray& value) {
 
 // The log's menu entry, as a user reaches it with a right click.
 QAction* MenuEntry(const TWindowFixture& w, const QString& text) {
-    w.ContextMenu(QStringLiteral("Memo1"));
-    QMenu* menu = nullptr;
-    if (!QTest::qWaitFor([&] {
-            return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr;
-        }))
-        return nullptr;
-    QAction* found = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text() == text)
-            found = a;
-    menu->close();
-    return found;
+    return w.ContextMenuEntry(QStringLiteral("Memo1"), text);
 }
 
 // A text row's bytes: UTF-8 and CR LF.

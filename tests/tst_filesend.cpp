@@ -320,19 +320,9 @@ void TestFileSend::refusedWithoutAStreamTransport() {
     TWindowFixture w;
     if (!box.isEmpty())
         w.SetChecked(box, true);
-    w.ContextMenu(QStringLiteral("Memo1"));
-    QMenu* menu = nullptr;
-    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-    QAction* entry = menu->findChild<QAction*>(QStringLiteral("ActionDosyaGonder"));
-    if (!entry) {
-        const auto actions = menu->actions();
-        const auto at = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
-            return action->objectName() == QStringLiteral("ActionDosyaGonder");
-        });
-        entry = at == actions.end() ? nullptr : *at;
-    }
+    QAction* entry =
+        w.ContextMenuEntry(QStringLiteral("Memo1"), QStringLiteral("ActionDosyaGonder"));
     QVERIFY(entry);
-    menu->close();
     entry->trigger();
     QTEST(w.Dialogs.Messages.value(0), "message");
     QVERIFY(!Feature(w)->Dialog());

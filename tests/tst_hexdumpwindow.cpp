@@ -21,18 +21,7 @@ const QString DumpEntry = QStringLiteral("Hex döküm");
 
 // The log's menu entry, as a user reaches it with a right click.
 QAction* MenuEntry(const TWindowFixture& w) {
-    w.ContextMenu(QStringLiteral("Memo1"));
-    QMenu* menu = nullptr;
-    if (!QTest::qWaitFor([&] {
-            return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr;
-        }))
-        return nullptr;
-    QAction* found = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text() == DumpEntry)
-            found = a;
-    menu->close();
-    return found;
+    return w.ContextMenuEntry(QStringLiteral("Memo1"), DumpEntry);
 }
 
 QStringList LastLines(const TWindowFixture& w, qsizetype count) {

@@ -22,16 +22,8 @@ constexpr qint64 kMiB = qint64(1) << 20;
 
 // Picks the entry from the log's context menu as the user does.
 bool ChooseLimitEntry(const TWindowFixture& w) {
-    w.ContextMenu(QStringLiteral("Memo1"));
-    QMenu* menu = nullptr;
-    if (!QTest::qWaitFor([&] {
-            return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr;
-        }))
-        return false;
-    QAction* entry = nullptr;
-    for (QAction* a : menu->actions())
-        entry = a->objectName() == QStringLiteral("ActionGunlukSiniri") ? a : entry;
-    menu->close();
+    QAction* entry =
+        w.ContextMenuEntry(QStringLiteral("Memo1"), QStringLiteral("ActionGunlukSiniri"));
     if (entry)
         entry->trigger();
     return entry != nullptr;

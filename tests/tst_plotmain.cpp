@@ -17,17 +17,9 @@ namespace {
 
 // Brings up the log's context menu and picks the entry of that text.
 void PickLogMenuEntry(const TWindowFixture& w, const QString& text) {
-    w.ContextMenu(QStringLiteral("Memo1"));
-    QMenu* menu = nullptr;
-    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text) {
-            menu->close();
-            action->trigger();
-            return;
-        }
-    }
-    QFAIL("no such entry in the log's menu");
+    QAction* entry = w.ContextMenuEntry(QStringLiteral("Memo1"), text);
+    QVERIFY2(entry, "no such entry in the log's menu");
+    entry->trigger();
 }
 
 QByteArray SettingsIni(const TWindowFixture& w) {

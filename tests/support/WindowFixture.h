@@ -14,15 +14,19 @@
 #include "window/Unit1.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -144,6 +148,24 @@ public:
         QContextMenuEvent event(QContextMenuEvent::Mouse, w->rect().center(),
                                 w->mapToGlobal(w->rect().center()));
         QCoreApplication::sendEvent(w, &event);
+    }
+    // Brings up a control's context menu and finds the entry of that text (or, failing that,
+    // of that object name); the menu is closed again. Null when the menu did not come up or
+    // holds no such entry.
+    QAction* ContextMenuEntry(const QString& name, const QString& entry) const {
+        ContextMenu(name);
+        QMenu* menu = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }))
+            return nullptr;
+        const QList<QAction*> actions = menu->actions();
+        auto found = std::find_if(actions.begin(), actions.end(),
+                                  [&](QAction* a) { return a->text() == entry; });
+        if (found == actions.end())
+            found = std::find_if(actions.begin(), actions.end(),
+                                 [&](QAction* a) { return a->objectName() == entry; });
+        menu->close();
+        return found == actions.end() ? nullptr : *found;
     }
 
     // ---- the serial port ----
