@@ -8,6 +8,7 @@
 // The store's file goes to the cache folder ($XDG_CACHE_HOME, ~/.cache, /var/tmp), which
 // must have room for the log.
 
+#include "bench/ProcStatus.h"
 #include "log/LogStore.h"
 
 #include <QCoreApplication>
@@ -21,16 +22,6 @@ namespace {
 constexpr qint64 kGiB = qint64(1) << 30;
 constexpr qint64 kMiB = qint64(1) << 20;
 
-qint64 StatusKiB(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').front().toLongLong();
-    return -1;
-}
-
 // CPU time of the process, user and system: unlike the clock, it leaves out the waits for a
 // disk that other programs share.
 qint64 CpuNs() {
@@ -43,8 +34,9 @@ qint64 CpuNs() {
 }
 
 void PrintMemory(const char* when) {
-    std::printf("%-40s RSS %6lld MiB (file %6lld, anon %5lld)\n", when, StatusKiB("VmRSS:") / 1024,
-                StatusKiB("RssFile:") / 1024, StatusKiB("RssAnon:") / 1024);
+    std::printf("%-40s RSS %6lld MiB (file %6lld, anon %5lld)\n", when,
+                ProcStatusKiB("VmRSS:") / 1024, ProcStatusKiB("RssFile:") / 1024,
+                ProcStatusKiB("RssAnon:") / 1024);
 }
 
 const TLogCharTable& Latin1() {

@@ -14,6 +14,7 @@
 // processed events over 100 ms, at most 3 bytes per character at peak.
 
 #include "log/LogView.h"
+#include "bench/ProcStatus.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,16 +59,6 @@ QString TextChunk(int chars) {
     }
     text.truncate(chars);
     return text;
-}
-
-qint64 StatusKiB(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
-    return -1;
 }
 
 // Writing 5 to clear_refs starts a new peak, so each scenario measures its own.
@@ -140,7 +131,7 @@ TResult Flood(const TScenario& scenario, qint64 megabytes) {
     QCoreApplication::processEvents();
 
     TResult result;
-    result.baseKiB = StatusKiB("VmRSS:");
+    result.baseKiB = ProcStatusKiB("VmRSS:");
     ResetPeakMemory();
     TGapMeter gaps;
     QElapsedTimer clock;
@@ -167,7 +158,7 @@ TResult Flood(const TScenario& scenario, qint64 megabytes) {
     result.seconds = clock.nsecsElapsed() / 1e9;
     result.appendSeconds = insideLog / 1e9;
     result.longestGapMs = gaps.LongestMs();
-    result.peakKiB = StatusKiB("VmHWM:");
+    result.peakKiB = ProcStatusKiB("VmHWM:");
     result.chars = view.Length();
     return result;
 }
@@ -266,7 +257,7 @@ void DayLog(const char* name, bool hex, bool printable, bool newLine, qint64 mib
     view.resize(810, 307);
     view.show();
     QCoreApplication::processEvents();
-    const qint64 before = StatusKiB("VmRSS:");
+    const qint64 before = ProcStatusKiB("VmRSS:");
     ResetPeakMemory();
     const TLogByteForm form = hex ? TLogByteForm::Hex() : TLogByteForm::Text(Latin1Table());
     QElapsedTimer fill;
@@ -284,7 +275,7 @@ void DayLog(const char* name, bool hex, bool printable, bool newLine, qint64 mib
     }
     const double fillSeconds = fill.nsecsElapsed() / 1e9;
     QCoreApplication::processEvents();
-    const double perByte = (StatusKiB("VmHWM:") - before) * 1024.0 / double(mib * kMB);
+    const double perByte = (ProcStatusKiB("VmHWM:") - before) * 1024.0 / double(mib * kMB);
 
     struct TOp {
         const char* name;

@@ -17,6 +17,7 @@
 // and discard) measured in the same run. Goals: the late cost within 10 % of the early one,
 // at least 0.75 of the plain reader.
 
+#include "bench/ProcStatus.h"
 #include "log/LogView.h"
 #include "net/NetComponents.h"
 #include "platform/Dialogs.h"
@@ -360,12 +361,7 @@ QByteArray PrintableLines(qint64 size) {
 }
 
 double ResidentMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
+    return double(ProcStatusKiB("VmRSS:")) / 1024.0;
 }
 
 double ThreadCpuSeconds() {

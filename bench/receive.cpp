@@ -19,6 +19,7 @@
 //                           utf8-append|utf8-lines, KIND printable|random|turkish; GiB 0
 //                           stops at 64 MiB
 
+#include "bench/ProcStatus.h"
 #include "log/LogView.h"
 #include "serial/ComPort.h"
 #include "tests/support/PtyPair.h"
@@ -54,16 +55,6 @@ constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 FloodBytes = 64 * MiB;
 constexpr qint64 LongLogBytes = 1024 * MiB;
 constexpr qint64 DirectChunk = 64 * 1024;
-
-qint64 StatusBytes(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
 
 QByteArray Payload(const QString& kind, qint64 size) {
     QByteArray out(size, Qt::Uninitialized);
@@ -225,7 +216,7 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
         cost.Add(displayClock.nsecsElapsed() - t0, delivered);
     };
 
-    const qint64 baseline = StatusBytes("VmRSS:");
+    const qint64 baseline = ProcStatusKiB("VmRSS:") * 1024;
     QElapsedTimer clock;
     qint64 lastTick = -1;
     qint64 longestGap = 0;
@@ -256,7 +247,7 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
     const double uiNsPerByte = (ThreadCpuNs() - uiCpu0) / double(std::max<qint64>(1, delivered));
     ticker.stop();
     writer.join();
-    const double perByte64 = double(StatusBytes("VmHWM:") - baseline) / double(delivered);
+    const double perByte64 = double(ProcStatusKiB("VmHWM:") * 1024 - baseline) / double(delivered);
     const TLogView* log = form.Find<TLogView>(QStringLiteral("Memo1"));
     const bool exact = intact && delivered == payload.size() && log->Length() == expectedChars;
     const double storePerByte = double(log->Store().MemoryUsed()) / double(delivered);
@@ -280,7 +271,7 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
                 QCoreApplication::processEvents();
         }
         QCoreApplication::processEvents();
-        perByteGiB = double(StatusBytes("VmHWM:") - baseline) / double(delivered);
+        perByteGiB = double(ProcStatusKiB("VmHWM:") * 1024 - baseline) / double(delivered);
         atGiB = cost.MsAt(LongLogBytes / MiB);
     }
     std::printf("RESULT %s %s %.2f %.3f %.3f %.3f %.2f %.3f %.3f %.3f %lld %.2f %s\n",

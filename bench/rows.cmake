@@ -3,4 +3,5 @@
 # a Data.ini with many rows.
 # The program's own style, which every widget pays for when it is polished.
 add_executable(bench_rows ${CMAKE_CURRENT_LIST_DIR}/rows.cpp)
-target_link_libraries(bench_rows PRIVATE telyolu_app telyolu_window telyolu_hid_fake Qt6::Widgets)
+target_link_libraries(bench_rows PRIVATE telyolu_app telyolu_window telyolu_hid_fake
+  telyolu_bench_support Qt6::Widgets)

@@ -20,6 +20,7 @@
 // it when it is polished. TELYOLU_BENCH_PLAIN=1 leaves it out, to tell the two costs apart.
 
 #include "app/Style.h"
+#include "bench/ProcStatus.h"
 #include "log/LogView.h"
 #include "platform/Dialogs.h"
 #include "window/Unit1.h"
@@ -251,19 +252,7 @@ bool RunOnce(bool echo, int seconds, int intervalMs) {
 
 // Memory of this process in MB: what it holds now, and the most it held.
 std::pair<double, double> MemoryMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    double rss = 0, peak = 0;
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() < 2)
-                continue;
-            if (parts[0] == "VmRSS:")
-                rss = parts[1].toDouble() / 1024.0;
-            else if (parts[0] == "VmHWM:")
-                peak = parts[1].toDouble() / 1024.0;
-        }
-    return {rss, peak};
+    return {double(ProcStatusKiB("VmRSS:")) / 1024.0, double(ProcStatusKiB("VmHWM:")) / 1024.0};
 }
 
 // A Data.ini as the window writes it, with rows on Panel3.

@@ -17,6 +17,7 @@
 //       clients that come and go (no streams, no rows), to tell their cost apart
 //   bench_soak peers                             (the child: the peers)
 
+#include "bench/ProcStatus.h"
 #include "log/LogView.h"
 #include "platform/Dialogs.h"
 #include "window/Unit1.h"
@@ -196,12 +197,7 @@ double CpuSeconds() {
 }
 
 double ResidentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
+    return double(ProcStatusKiB("VmRSS:")) / 1024.0;
 }
 
 void Serve(int ms) {
