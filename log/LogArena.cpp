@@ -226,7 +226,10 @@ qint64 TLogArena::TakeSlot() {
 }
 
 // A full segment is not written again: its pages leave this process's memory, and its
-// writing back starts now rather than all at once when the kernel runs short.
+// writing back starts now rather than all at once when the kernel runs short. The one
+// before it has mostly been written back by now: its pages leave the page cache too, so
+// that a log of many gigabytes does not fill the memory with them and make every later
+// append wait for the kernel to reclaim pages (pages still being written stay).
 void TLogArena::FinishSegment(size_t index) {
     const TSegment& segment = FSegments[index];
     if (segment.slot < 0)
@@ -234,6 +237,10 @@ void TLogArena::FinishSegment(size_t index) {
     madvise(SegmentAddress(index), FSegment, MADV_DONTNEED);
     sync_file_range(FFile, segment.slot * qint64(FSegment), qint64(FSegment),
                     SYNC_FILE_RANGE_WRITE);
+    if (index == 0 || FSegments[index - 1].slot < 0)
+        return;
+    posix_fadvise(FFile, FSegments[index - 1].slot * qint64(FSegment), qint64(FSegment),
+                  POSIX_FADV_DONTNEED);
 }
 
 void TLogArena::ReleaseMemory() {
