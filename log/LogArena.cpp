@@ -235,6 +235,8 @@ void TLogArena::FinishSegment(size_t index) {
     if (segment.slot < 0)
         return;
     madvise(SegmentAddress(index), FSegment, MADV_DONTNEED);
+    // Read again only by a scroll, a find or a save, from its start on: read ahead then.
+    madvise(SegmentAddress(index), FSegment, MADV_NORMAL);
     sync_file_range(FFile, segment.slot * qint64(FSegment), qint64(FSegment),
                     SYNC_FILE_RANGE_WRITE);
     if (index == 0 || FSegments[index - 1].slot < 0)
