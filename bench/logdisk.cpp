@@ -10,6 +10,7 @@
 
 #include "bench/ProcStatus.h"
 #include "log/LogStore.h"
+#include "tests/support/Latin1Table.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,16 +40,6 @@ void PrintMemory(const char* when) {
                 ProcStatusKiB("RssAnon:") / 1024);
 }
 
-const TLogCharTable& Latin1() {
-    static const TLogCharTable table = [] {
-        TLogCharTable t{};
-        for (int b = 0; b < 256; ++b)
-            t[size_t(b)] = char16_t(b);
-        return t;
-    }();
-    return table;
-}
-
 // A MiB of printable lines of 80 characters and CR LF.
 QByteArray Chunk() {
     QByteArray chunk;
@@ -71,11 +62,11 @@ void Append(TLogStore& store, const QByteArray& chunk, const QString& form) {
         // A time stamp before each line, as the log's "Zaman" writes: two stretches a line.
         for (qsizetype at = 0; at < chunk.size(); at += 82) {
             store.AppendText(u"12:34:56.789 ");
-            store.AppendBytes(chunk.mid(at, 82), TLogByteForm::Text(Latin1()));
+            store.AppendBytes(chunk.mid(at, 82), TLogByteForm::Text(Latin1Table()));
         }
         return;
     }
-    store.AppendBytes(chunk, TLogByteForm::Text(Latin1()));
+    store.AppendBytes(chunk, TLogByteForm::Text(Latin1Table()));
 }
 
 // Reads every line back as the search and the save do.

@@ -15,6 +15,7 @@
 
 #include "log/LogView.h"
 #include "bench/ProcStatus.h"
+#include "tests/support/Latin1Table.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -239,17 +240,6 @@ double FrameMs(TLogView& view, const std::function<void()>& action) {
 void Key(TLogView& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QCoreApplication::sendEvent(&view, &press);
-}
-
-// Every byte shown as the character of the same number, as the Latin-1 code page does.
-const TLogCharTable& Latin1Table() {
-    static const TLogCharTable table = [] {
-        TLogCharTable t{};
-        for (int b = 0; b < 256; ++b)
-            t[size_t(b)] = char16_t(b);
-        return t;
-    }();
-    return table;
 }
 
 void DayLog(const char* name, bool hex, bool printable, bool newLine, qint64 mib) {

@@ -56,7 +56,8 @@ private slots:
         // The response time's line comes between: the next bytes start a line at their offset.
         w.SetChecked(QStringLiteral("CheckBoxSureGoster"), true);
         w.Type(QStringLiteral("Edit4"), QStringLiteral("x"));
-        w.Click(QStringLiteral("Button9"));
+        // The send button pressed from the keyboard.
+        w.Press(QStringLiteral("Button9"), Qt::Key_Space);
         QCOMPARE(pty.Read(3), QByteArray("x\r\n"));
         QVERIFY(pty.Write("rs"));
         QTRY_COMPARE(w.LastLogLine(), DumpLine(19, "rs"));
@@ -81,7 +82,7 @@ private slots:
         entry->trigger();
         QVERIFY(pty.Write("CD"));
         QTRY_COMPARE(LastLines(w, 2), (QStringList{"41 42 ", DumpLine(2, "CD")}));
-        w.Click(QStringLiteral("Button2"));
+        w.Press(QStringLiteral("Button2"), Qt::Key_Space); // "Kaydet"
         QVERIFY(FileBytes(w.Dir.path() + QStringLiteral("/Settings.ini")).contains("Dokum=1"));
         entry->trigger();
         QVERIFY(pty.Write("E"));

@@ -6,6 +6,7 @@
 #include "log/LogStore.h"
 #include "log/LogView.h"
 #include "tests/support/DialogsRecorder.h"
+#include "tests/support/Latin1Table.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,16 +19,6 @@
 namespace {
 
 constexpr qint64 kMiB = qint64(1) << 20;
-
-const TLogCharTable& Latin1Table() {
-    static const TLogCharTable table = [] {
-        TLogCharTable t{};
-        for (int b = 0; b < 256; ++b)
-            t[size_t(b)] = char16_t(b);
-        return t;
-    }();
-    return table;
-}
 
 // What the log was fed, as its whole text would read without a limit.
 struct TFed {

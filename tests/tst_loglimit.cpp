@@ -69,7 +69,7 @@ private slots:
         QVERIFY(w.LogLines().contains(QStringLiteral("sonra")));
         QVERIFY(w.Log()->Store().StoredBytes() <= 4 * kMiB);
 
-        w.Click(QStringLiteral("Button2"));
+        w.Press(QStringLiteral("Button2"), Qt::Key_Space); // "Kaydet"
         QVERIFY(FileBytes(w.Dir.filePath(QStringLiteral("Settings.ini"))).contains("LogSiniri=4"));
         w.CloseSerialPort();
     }
@@ -87,7 +87,7 @@ private slots:
         const QString file = w.Dir.filePath(QStringLiteral("metin.log"));
         auto* capture = w->findChild<TCapture*>();
         capture->AskFile = [file] { return file; };
-        w.Click(w.Child<QAbstractButton>(QStringLiteral("ButtonKayit")));
+        w.Press(w.Child<QWidget>(QStringLiteral("ButtonKayit")), Qt::Key_Space);
         QVERIFY(capture->File().Running());
 
         QStringList sent;
@@ -102,7 +102,7 @@ private slots:
         QVERIFY(w.Log()->Store().DroppedBytes() > 0);
         sent << QStringLiteral("sonra");
         QVERIFY(port.Receive(w, "sonra\r\n"));
-        w.Click(w.Child<QAbstractButton>(QStringLiteral("ButtonKayit")));
+        w.Press(w.Child<QWidget>(QStringLiteral("ButtonKayit")), Qt::Key_Space);
         QTRY_VERIFY(!capture->File().Running());
 
         QStringList captured = QString::fromUtf8(FileBytes(file)).split(QLatin1Char('\n'));

@@ -117,7 +117,9 @@ public:
     // A key pressed while the control has the focus.
     void Press(const QString& name, Qt::Key key,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
-        auto* w = Get<QWidget>(name);
+        Press(Get<QWidget>(name), key, modifiers);
+    }
+    static void Press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         w->setFocus();
         QTest::keyClick(w, key, modifiers);
     }
