@@ -192,12 +192,14 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
     }
 
     // Each chunk is compared with what was sent as it passes, so nothing is lost or reordered
-    // before the display, without keeping a copy that would count as the log's memory.
+    // before the display, without keeping a copy that would count as the log's memory. What
+    // the log should hold is counted before: counting it chunk by chunk on the window's
+    // thread would be charged to the window.
     qint64 delivered = 0;
     bool intact = true;
     qint64 chunks = 0;
-    qint64 expectedChars = 0;
-    TUtf8Stream decoded;
+    const qint64 expectedChars =
+        utf8 ? LogCharsFor(TUtf8Stream().Decode(payload)) : LogCharsFor(payload, hex);
     // The serial component of the window, found as a child: its display is wrapped below.
     auto* port = form.findChild<TComPort*>();
     const auto display = port->ReceiveBytesCallBack;
@@ -208,7 +210,6 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
         intact = intact && delivered + bytes.size() <= payload.size() &&
                  std::memcmp(payload.constData() + delivered, bytes.constData(),
                              size_t(bytes.size())) == 0;
-        expectedChars += utf8 ? LogCharsFor(decoded.Decode(bytes)) : LogCharsFor(bytes, hex);
         ++chunks;
         const qint64 t0 = displayClock.nsecsElapsed();
         display(bytes);
@@ -350,8 +351,12 @@ int main(int argc, char* argv[]) {
         {"text-lines", {"printable", "random"}},
         {"utf8-append", {"printable", "turkish", "random"}},
         {"utf8-lines", {"printable", "turkish", "random"}}};
+    // BENCH_RECEIVE_FORMS=hex-append,text-lines runs only those forms.
+    const QByteArrayList only = qgetenv("BENCH_RECEIVE_FORMS").split(',');
     for (const auto& [mode, kinds] : runs)
         for (const char* kind : kinds) {
+            if (!only.value(0).isEmpty() && !only.contains(mode))
+                continue;
             // The limit is measured right before and right after each form, as the machine's
             // load changes; the form is held against the mean of the two.
             const TPlain before = PlainReader(payloads[kind]);

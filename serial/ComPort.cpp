@@ -60,6 +60,9 @@ void TComPort::Open() {
     thread->FLineEvent = [this](uint32_t events, uint32_t status) {
         CommLineEvent(events, status);
     };
+    // A raw receiver takes all that came with each event, so the worker may read on while
+    // one waits; a line receiver takes one line per event and must not.
+    thread->SetEagerRead(FReceiveMode == rmRAW);
     thread->SetCommPars(FBaud, FDataBits, FParity, FStopBits);
     const std::optional<TLineSettings> taken = thread->LineSettings();
     FLineBaud = taken ? std::optional(taken->Baud) : std::nullopt;
@@ -104,6 +107,12 @@ void TComPort::ServeHandOff() {
         ~TRelease() { Thread.FinishHandOff(Sequence); }
     } release{*thread, event.Sequence};
     thread->HandleCommEvent(event);
+}
+
+void TComPort::SetReceiveMode(TReceiveMode value) {
+    FReceiveMode = value;
+    if (FComThread)
+        FComThread->SetEagerRead(value == rmRAW);
 }
 
 void TComPort::PortGone(uint64_t generation) {

@@ -67,7 +67,7 @@ public:
     uint32_t WinQSizeOut() const { return FWinQSizeOut; }
     void SetWinQSizeOut(uint32_t value) { FWinQSizeOut = value; }
     TReceiveMode ReceiveMode() const { return FReceiveMode; }
-    void SetReceiveMode(TReceiveMode value) { FReceiveMode = value; }
+    void SetReceiveMode(TReceiveMode value);
     // "#13#10" form; writing raises EComError on a malformed or empty value.
     QString Terminator() const;
     void SetTerminator(const QString& value);

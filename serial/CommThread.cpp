@@ -11,10 +11,14 @@
 
 namespace {
 
-// What the worker reads ahead while the window handles a hand-off: about a few
-// milliseconds of the window's work at full speed, so that no chunk keeps it busy long.
-constexpr size_t kReadAheadLimit = size_t(256) << 10;
+// What the worker may hold read ahead: a pty or a fast adapter fills this in about 25 ms,
+// longer than the window's longest stretch of work (a repaint of the log), so the line is
+// still read while the window is busy elsewhere.
+constexpr size_t kReadAheadLimit = size_t(4) << 20;
 constexpr size_t kReadAheadPiece = size_t(64) << 10;
+// What one receive event hands over at most: a few milliseconds of the window's work, so
+// that it stays responsive; what is left makes the next event at once.
+constexpr uint32_t kMostPerReceiveEvent = uint32_t(64) << 10;
 
 // The state the opening leaves before the chosen settings are applied.
 constexpr TLineSettings OpeningSettings{9600, 8, ptEVEN, sbONE};
@@ -157,8 +161,12 @@ void TCommThread::WaitForEvents() {
     // Bytes read ahead make a receive event of their own; the other events are only looked at.
     const bool ahead = AheadSize() > 0;
     if (FDeviceGone) {
+        // Delivered an event's worth at a time; when a delivery takes nothing, nobody reads
+        // it and it must not come round for ever.
+        const size_t before = AheadSize();
         HandOff(EV_RXCHAR, FModemStatus);
-        DropAhead(); // one last delivery; nothing more can come
+        if (AheadSize() >= before)
+            DropAhead();
         return;
     }
     short portEvents = POLLIN | (FOutput.HasData() ? POLLOUT : 0);
@@ -177,16 +185,20 @@ void TCommThread::WaitForEvents() {
     if (FTerminated || FDeviceGone)
         return;
     short port = fds[0].revents;
-    // A hung-up tty stays readable with nothing to read: ending here is what keeps the
-    // worker from spinning after an unplug.
+    // What came before a hang-up is still read (a peer that wrote its last bytes and closed)
+    // and handed off first. A hung-up tty stays readable with nothing to read: ending once a
+    // read finds nothing is what keeps the worker from spinning after an unplug.
     if (port & (POLLHUP | POLLERR | POLLNVAL)) {
-        MarkDeviceGone();
-        return;
+        if (AheadHasRoom() && (!(port & POLLIN) || ReadAhead() == 0)) {
+            MarkDeviceGone();
+            return;
+        }
+        port = POLLIN;
     }
-    if (ahead)
-        port |= POLLIN;
     if (port & POLLOUT)
         FlushQueuedOutput();
+    if (ahead)
+        port |= POLLIN;
     uint32_t events = 0;
     uint32_t newStatus = FModemStatus;
     if (fds[2].revents & POLLIN) {
@@ -239,14 +251,20 @@ void TCommThread::HandOff(uint32_t eventMask, uint32_t modemStatus) {
     WaitUntilHandled();
 }
 
-// Until the component's thread takes the hand-off, the worker only waits: what it read
-// then would not be part of the event being delivered. Once taken, it reads ahead.
+// Until the component's thread takes the hand-off, the worker only waits, unless reading is
+// eager: what it read then becomes part of the event being delivered. Once taken, it reads
+// ahead.
 void TCommThread::WaitUntilHandled() {
+    // Only a flood is read eagerly: when bytes had been read ahead already. A hand-off
+    // that the port's own input made delivers just what had come by the time it is taken,
+    // as it always has.
+    const bool eager = FEagerRead && AheadSize() > 0;
     bool portUsable = true;
     for (;;) {
         {
             std::unique_lock lock(FHandOffMutex);
-            FHandOffChanged.wait(lock, [this] { return !FPosted || FTaken; });
+            if (!eager)
+                FHandOffChanged.wait(lock, [this] { return !FPosted || FTaken; });
             if (!FPosted)
                 return;
         }
@@ -258,63 +276,79 @@ void TCommThread::WaitUntilHandled() {
             uint64_t count = 0;
             (void)!read(FWakeFd, &count, sizeof count);
         }
-        // A device that went is noticed by the main loop once this hand-off is done.
-        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+        // A device that went is noticed by the main loop once this hand-off is done; what it
+        // sent before is read first.
+        const size_t got = (fds[0].revents & POLLIN) ? ReadAhead() : 0;
+        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && got == 0)
             portUsable = false;
-        else if (fds[0].revents & POLLIN)
-            ReadAhead();
     }
 }
 
 // The device is read without the buffer's lock, so that the component's thread can take
-// what is already there meanwhile; the device lock keeps the reads in order.
-void TCommThread::ReadAhead() {
-    std::lock_guard device(FDeviceReadMutex);
+// what is already there meanwhile; the device lock keeps the reads in order. It is held for
+// one read at a time: a receive handler that found nothing read ahead waits for it, and a
+// flood would otherwise keep it waiting until the buffer is full.
+size_t TCommThread::ReadAhead() {
+    size_t got = 0;
     for (;;) {
+        std::lock_guard device(FDeviceReadMutex);
         char* to = nullptr;
         size_t room = 0;
         {
             std::lock_guard lock(FReadMutex);
             if (!FAhead)
                 FAhead.reset(new char[kReadAheadLimit]);
-            if (FAheadTaken == FAheadSize)
-                FAheadSize = FAheadTaken = 0;
-            room = std::min(kReadAheadPiece, kReadAheadLimit - FAheadSize);
-            to = FAhead.get() + FAheadSize;
+            room = std::min(kReadAheadPiece, AheadRoomLocked());
+            to = FAhead.get() + (FAheadStart + FAheadHeld) % kReadAheadLimit;
         }
         if (room == 0)
-            return;
+            return got;
         const ssize_t n = FDevice->Read(to, room);
         if (n > 0) {
-            std::lock_guard lock(FReadMutex);
-            FAheadSize += size_t(n);
+            {
+                std::lock_guard lock(FReadMutex);
+                FAheadHeld += size_t(n);
+            }
+            got += size_t(n);
+            // An eager worker hands off the next chunk as soon as the window has finished
+            // with this one; reading on to the end first would keep the window idle.
+            if (FEagerRead && !FPosted)
+                return got;
             continue;
         }
         if (n == -EINTR)
             continue;
         if (n == 0 || IsDeviceGoneError(int(-n)))
             MarkDeviceGone();
-        return;
+        return got;
     }
+}
+
+// The free stretch that follows the held bytes in the ring, up to the buffer's end or, once
+// they wrap, up to their start. An empty ring starts over at the front, so reads stay whole.
+size_t TCommThread::AheadRoomLocked() {
+    if (FAheadHeld == 0)
+        FAheadStart = 0;
+    const size_t end = FAheadStart + FAheadHeld;
+    return end < kReadAheadLimit ? kReadAheadLimit - end : kReadAheadLimit - FAheadHeld;
 }
 
 void TCommThread::DropAhead() {
     std::lock_guard device(FDeviceReadMutex);
     std::lock_guard lock(FReadMutex);
     FAhead.reset();
-    FAheadSize = 0;
-    FAheadTaken = 0;
+    FAheadStart = 0;
+    FAheadHeld = 0;
 }
 
-// Room for another read: the buffer starts over once all of it was taken.
 bool TCommThread::AheadHasRoom() {
     std::lock_guard lock(FReadMutex);
-    return FAheadTaken == FAheadSize || FAheadSize < kReadAheadLimit;
+    return FAheadHeld < kReadAheadLimit;
 }
 
 size_t TCommThread::AheadSize() {
     std::lock_guard lock(FReadMutex);
-    return FAheadSize - FAheadTaken;
+    return FAheadHeld;
 }
 
 bool TCommThread::TakeHandOff(TCommEvent& event) {
@@ -344,7 +378,7 @@ void TCommThread::FinishHandOff(uint64_t sequence) {
 void TCommThread::HandleCommEvent(const TCommEvent& event) {
     uint32_t mask = event.EventMask;
     if (mask & EV_RXCHAR) {
-        uint32_t waiting = uint32_t(BytesWaiting());
+        const uint32_t waiting = std::min(uint32_t(BytesWaiting()), kMostPerReceiveEvent);
         // Copies: a handler may unassign them while it runs.
         if (TReceiveNotify onReceive = FOnReceive)
             onReceive(waiting);
@@ -416,15 +450,18 @@ uint32_t TCommThread::ReadComm(char* buf, uint32_t CharsToRead) {
     }
 }
 
-// The worker may be filling the room after the buffer's end meanwhile: only the worker
-// starts the buffer over.
+// The worker may be filling the free stretch meanwhile; the held bytes are only ever taken
+// here, so the two never meet.
 uint32_t TCommThread::TakeAhead(char* buf, uint32_t CharsToRead) {
     std::lock_guard lock(FReadMutex);
-    if (FAheadTaken >= FAheadSize)
+    const size_t n = std::min<size_t>(CharsToRead, FAheadHeld);
+    if (n == 0)
         return 0;
-    const size_t n = std::min<size_t>(CharsToRead, FAheadSize - FAheadTaken);
-    std::copy_n(FAhead.get() + FAheadTaken, n, buf);
-    FAheadTaken += n;
+    const size_t first = std::min(n, kReadAheadLimit - FAheadStart);
+    std::copy_n(FAhead.get() + FAheadStart, first, buf);
+    std::copy_n(FAhead.get(), n - first, buf + first);
+    FAheadStart = (FAheadStart + n) % kReadAheadLimit;
+    FAheadHeld -= n;
     return uint32_t(n);
 }
 

@@ -6,10 +6,16 @@
 // writes out what the port did not take at once while the port is writable.
 //
 // While the component's thread is busy handling a hand-off, the worker reads on what the
-// port receives into a buffer of its own (up to a limit), so a fast peer is not held up by
-// the window; the next hand-off delivers that buffer and what the port holds then, in
-// order, as one chunk. When data comes faster than the window takes it, hand-offs thus
-// grow larger and fewer instead of each costing a round trip per small read.
+// port receives into a ring of its own (up to a limit), so a fast peer is not held up by
+// the window; the next hand-off delivers what the ring holds, in order, as one chunk. When
+// data comes faster than the window takes it, hand-offs thus grow larger and fewer instead
+// of each costing a round trip per small read.
+//
+// With eager reading on, the worker also reads while a hand-off of read-ahead bytes (a
+// flood) waits to be taken: the window may be repainting for milliseconds, longer than a pty
+// or a fast adapter holds on its own, and the peer would stall meanwhile. It is off when
+// each event must see only what had come before it was posted (a receiver that takes one
+// line per event).
 
 #include "serial/ComPort.h"
 #include "serial/OutputQueue.h"
@@ -79,6 +85,8 @@ public:
     // worker reads it: what is left in the port is read ahead and makes the next event.
     int BytesWaiting();
     bool DeviceGone() const { return FDeviceGone; }
+    // See above; any thread.
+    void SetEagerRead(bool on) { FEagerRead = on; }
     uint64_t Generation() const { return FGeneration; }
 
     // Both run on the component's thread.
@@ -94,11 +102,12 @@ private:
     void HandOff(uint32_t eventMask, uint32_t modemStatus);
     void WaitUntilHandled();
     // Reads what the port has into the read-ahead buffer, until it is full or the port has
-    // nothing more.
-    void ReadAhead();
+    // nothing more (an eager worker: or the hand-off it serves is finished). The count read.
+    size_t ReadAhead();
     uint32_t TakeAhead(char* buf, uint32_t CharsToRead);
     size_t AheadSize();
     bool AheadHasRoom();
+    size_t AheadRoomLocked();
     void DropAhead();
     void MarkEnded();
     void MarkDeviceGone();
@@ -111,6 +120,7 @@ private:
     std::thread FWorker;
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FDeviceGone{false};
+    std::atomic<bool> FEagerRead{false};
     std::function<void()> FRequestHandOff;
     std::function<void()> FPortGone;
 
@@ -122,7 +132,9 @@ private:
     std::mutex FHandOffMutex;
     std::condition_variable FHandOffChanged;
     TCommEvent FEvent;
-    bool FPosted = false;
+    // Written under the mutex; also read without it by an eager read-ahead, which stops as
+    // soon as the hand-off it serves is finished.
+    std::atomic<bool> FPosted{false};
     bool FTaken = false;
     bool FEnded = false;
 
@@ -133,7 +145,8 @@ private:
     // to copy out or to count, never during a read.
     std::mutex FDeviceReadMutex;
     std::mutex FReadMutex;
+    // A ring: FAheadHeld bytes from FAheadStart on, wrapping at the buffer's end.
     std::unique_ptr<char[]> FAhead;
-    size_t FAheadSize = 0;
-    size_t FAheadTaken = 0;
+    size_t FAheadStart = 0;
+    size_t FAheadHeld = 0;
 };

@@ -8,9 +8,14 @@
 #include "serial/fake/FakeSerialDevice.h"
 
 #include <QTest>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +63,50 @@ struct TPortOnFake {
     }
 };
 
+// Each 4-byte word is its own position, so a piece repeated, dropped or moved shows.
+QByteArray CountingBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(quint32(i / 4) >> (8 * (i % 4)));
+    return bytes;
+}
+
+// A far end that writes from a thread of its own, then unplugs; the receiver can wait for
+// how far it got.
+class TFarEnd {
+public:
+    TFarEnd(TFakeSerialLine& line, const QByteArray& data)
+        : FThread([this, &line, data] {
+              for (qsizetype at = 0; at < data.size(); at += kPiece) {
+                  if (!line.PeerWrite(data.mid(at, kPiece)))
+                      break;
+                  Advance(std::min(data.size(), at + kPiece));
+              }
+              line.Unplug();
+              Advance(-1);
+          }) {}
+    ~TFarEnd() { FThread.join(); }
+    // Until at least this much was written (-1: written and unplugged), at most 10 s.
+    bool WaitFor(qsizetype written) {
+        std::unique_lock lock(FMutex);
+        return FChanged.wait_for(lock, std::chrono::seconds(10), [&] {
+            return FWritten < 0 || (written >= 0 && FWritten >= written);
+        });
+    }
+
+private:
+    static constexpr qsizetype kPiece = 64 * 1024;
+    void Advance(qsizetype written) {
+        std::lock_guard lock(FMutex);
+        FWritten = written;
+        FChanged.notify_all();
+    }
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    qsizetype FWritten = 0;
+    std::thread FThread;
+};
+
 QString OpenError(const QString& name, int error) {
     return QStringLiteral("TCOMPORT : cannot open ") + name + u'\r' +
            QString::fromLocal8Bit(std::strerror(error));
@@ -83,6 +132,7 @@ private slots:
     void terminatorSplitOverEvents();
     void receiveMoreThanBufferInOneEvent();
     void unpluggedDeviceClosesPort();
+    void slowReceiverAndUnplugLoseNothing();
     void modemWatcherWakesAndStops();
 };
 
@@ -279,6 +329,32 @@ void TestComPortLines::unpluggedDeviceClosesPort() {
     t.Line->Unplug();
     QTRY_COMPARE(t.Closes, 1);
     QVERIFY(!t.Port.IsOpen() && !t.Line->IsOpen());
+}
+
+// The receiver stops twice while the far end goes on: first while 3 MiB come, which the
+// port's worker holds for it (and its buffer then wraps round as the rest follows), then
+// until the device is unplugged with megabytes still held. Every byte comes, in order,
+// before the port closes.
+void TestComPortLines::slowReceiverAndUnplugLoseNothing() {
+    TPortOnFake t;
+    const QByteArray data = CountingBytes(8 * 1024 * 1024);
+    QByteArray got;
+    bool firstStop = false, secondStop = false, closedEarly = false;
+    std::optional<TFarEnd> farEnd;
+    t.Port.ReceiveBytesCallBack = [&](const QByteArray& bytes) {
+        closedEarly = closedEarly || t.Closes > 0;
+        got += bytes;
+        if (!firstStop)
+            firstStop = farEnd->WaitFor(3 * 1024 * 1024);
+        else if (!secondStop && got.size() >= 5 * 1024 * 1024)
+            secondStop = farEnd->WaitFor(-1);
+    };
+    t.Port.Open();
+    farEnd.emplace(*t.Line, data);
+    QTRY_COMPARE_WITH_TIMEOUT(t.Closes, 1, 30000);
+    QVERIFY(firstStop && secondStop && !closedEarly);
+    QCOMPARE(got.size(), data.size());
+    QVERIFY(got == data);
 }
 
 void TestComPortLines::modemWatcherWakesAndStops() {
