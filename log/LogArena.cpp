@@ -18,8 +18,10 @@ namespace {
 // large that the window moves (MoveWindowDown) only after terabytes have passed through.
 constexpr size_t kLargestReservation = size_t(1) << 40;
 constexpr size_t kSmallestReservation = size_t(1) << 30;
-// Appends of at least this much are written to the file rather than through the map.
-constexpr size_t kWriteThrough = 4096;
+// Appends of at least this much are written to the file rather than through the map: a
+// page made writable through the map stays in this process's memory until its segment is
+// full, and received data in pieces of a few kilobytes would bring the whole segment in.
+constexpr size_t kWriteThrough = 256;
 // Made writable at a time for small appends.
 constexpr qint64 kPopulateAhead = qint64(256) << 10;
 // The most a cleared arena keeps of its first segment.
