@@ -19,6 +19,8 @@ constexpr size_t kReadAheadPiece = size_t(64) << 10;
 // What one receive event hands over at most: a few milliseconds of the window's work, so
 // that it stays responsive; what is left makes the next event at once.
 constexpr uint32_t kMostPerReceiveEvent = uint32_t(64) << 10;
+// While a flood keeps coming, a hand-off waits for this much.
+constexpr size_t kWorthAHandOff = size_t(64) << 10;
 
 // The state the opening leaves before the chosen settings are applied.
 constexpr TLineSettings OpeningSettings{9600, 8, ptEVEN, sbONE};
@@ -311,8 +313,9 @@ size_t TCommThread::ReadAhead() {
             }
             got += size_t(n);
             // An eager worker hands off the next chunk as soon as the window has finished
-            // with this one; reading on to the end first would keep the window idle.
-            if (FEagerRead && !FPosted)
+            // with this one and a chunk worth the trip has come; reading on to the end first
+            // would keep the window idle.
+            if (FEagerRead && !FPosted && FAheadHeld >= kWorthAHandOff)
                 return got;
             continue;
         }
