@@ -319,6 +319,12 @@ TRow RunChild(const char* self, const char* mode, const char* kind, bool toGiB) 
     return row;
 }
 
+// The element whose key is the median (the upper one of an even count).
+template <typename T, typename Key> T MedianBy(std::vector<T> items, Key key) {
+    std::sort(items.begin(), items.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
+    return items.empty() ? T{} : items[items.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -336,11 +342,15 @@ int main(int argc, char* argv[]) {
                 "first; >= 0.75 of the plain reader\n\n",
                 FloodBytes / MiB, LongLogBytes / MiB, toGiB ? "" : " (skipped)");
     std::printf("%-11s %-9s | %7s %7s %5s | %5s %5s | %6s %6s %6s | %6s | %6s %6s %6s %5s %5s | "
-                "%7s | %s\n",
+                "%7s | %s | %s\n",
                 "form", "data", "MiB/s", "plain", "ratio", "UI ns", "rd ns", "B/B64", "B/BGiB",
-                "log B/B", "gap ms", "ms@8", "ms@64", "ms@GiB", "64/8", "G/8", "chunk", "log");
+                "log B/B", "gap ms", "ms@8", "ms@64", "ms@GiB", "64/8", "G/8", "chunk", "log",
+                "runs");
     QApplication app(argc, argv);
     int worst = 0;
+    const int repeats = std::max(1, qEnvironmentVariableIntValue("BENCH_RECEIVE_REPEATS") > 0
+                                        ? qEnvironmentVariableIntValue("BENCH_RECEIVE_REPEATS")
+                                        : 3);
     std::map<QByteArray, QByteArray> payloads;
     for (const char* kind : {"printable", "random", "turkish"})
         payloads[kind] = Payload(QString::fromLatin1(kind), FloodBytes);
@@ -357,26 +367,46 @@ int main(int argc, char* argv[]) {
         for (const char* kind : kinds) {
             if (!only.value(0).isEmpty() && !only.contains(mode))
                 continue;
-            // The limit is measured right before and right after each form, as the machine's
-            // load changes; the form is held against the mean of the two.
-            const TPlain before = PlainReader(payloads[kind]);
-            const TRow r = RunChild(argv[0], mode, kind, toGiB);
-            const TPlain after = PlainReader(payloads[kind]);
-            const double limit = (before.MiBs + after.MiBs) / 2;
-            const double readerNs = (before.CpuNsPerByte + after.CpuNsPerByte) / 2;
+            // The pty's pace on this machine swings by a third from one run to the next, so
+            // each form runs several times, each between two runs of the plain reader, and the
+            // medians of both are held against each other; the ratio of each run to the mean
+            // of the readers beside it is printed too. Only the first run goes on to a GiB.
+            std::vector<TPlain> plain{PlainReader(payloads[kind])};
+            std::vector<TRow> rows;
+            QByteArray runRatios;
+            for (int i = 0; i < repeats; ++i) {
+                rows.push_back(RunChild(argv[0], mode, kind, toGiB && i == 0));
+                plain.push_back(PlainReader(payloads[kind]));
+                const double beside = (plain[size_t(i)].MiBs + plain[size_t(i) + 1].MiBs) / 2;
+                runRatios +=
+                    (i ? "/" : "") +
+                    QByteArray::number(beside > 0 ? rows.back().speed / beside : 0, 'f', 2);
+            }
+            TRow r = MedianBy(rows, [](const TRow& row) { return row.speed; });
+            r.perByteGiB = rows.front().perByteGiB;
+            r.atGiB = rows.front().atGiB;
+            for (const TRow& row : rows)
+                if (row.verdict != "exact")
+                    r.verdict = row.verdict;
+            const double limit = MedianBy(plain, [](const TPlain& p) { return p.MiBs; }).MiBs;
+            const double readerNs =
+                MedianBy(plain, [](const TPlain& p) { return p.CpuNsPerByte; }).CpuNsPerByte;
             std::printf(
                 "%-11s %-9s | %7.1f %7.1f %5.2f | %5.2f %5.2f | %6.2f %6.2f %7.2f | %6.1f | "
-                "%6.2f %6.2f %6.2f %5.2f %5.2f | %7lld | %s\n",
+                "%6.2f %6.2f %6.2f %5.2f %5.2f | %7lld | %s | %s\n",
                 mode, kind, r.speed, limit, limit > 0 ? r.speed / limit : 0, r.uiNsPerByte,
                 readerNs, r.perByte64, r.perByteGiB, r.store, r.gapMs, r.first, r.at64, r.atGiB,
                 r.first > 0 ? r.at64 / r.first : 0, r.first > 0 ? r.atGiB / r.first : 0, r.chunk,
-                r.verdict.constData());
+                r.verdict.constData(), runRatios.constData());
             std::fflush(stdout);
             worst = std::max(worst, r.verdict == "exact" ? 0 : 2);
         }
     std::printf(
-        "\nMiB/s: received bytes into the log; plain: a C reader of the same pty, the mean of "
-        "one just before and one just after; UI ns: CPU of the window's thread per received "
+        "\nEach form runs BENCH_RECEIVE_REPEATS times (3), each between two runs of the plain "
+        "reader; a row is the run with the median MiB/s (its GiB figures from the first run). "
+        "MiB/s: received bytes into the log; plain: a C reader of the same pty, the median of "
+        "its runs; ratio: the two medians; runs: each run against the mean of the readers just "
+        "before and after it; UI ns: CPU of the window's thread per received "
         "byte during the flood; rd ns: CPU of the plain reader per byte; B/B: peak memory above "
         "the start per received byte at 64 MiB and 1 GiB; log "
         "B/B: the log's count of its memory per received byte at the end; "
