@@ -96,6 +96,17 @@ qint64 LogCharsFor(QStringView text) {
            std::count(text.begin(), text.end(), u'\n');
 }
 
+// The same for text read as UTF-8, decoded a MiB at a time so that no copy of the whole
+// flood counts as the window's peak memory.
+qint64 DecodedLogChars(const QByteArray& payload) {
+    TUtf8Stream decoder;
+    qint64 chars = 0;
+    for (qint64 at = 0; at < payload.size(); at += MiB)
+        chars += LogCharsFor(
+            decoder.Decode(QByteArrayView(payload).sliced(at, std::min(MiB, payload.size() - at))));
+    return chars;
+}
+
 double ThreadCpuNs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -198,8 +209,7 @@ int RunOne(const QString& mode, const QString& kind, bool toGiB) {
     qint64 delivered = 0;
     bool intact = true;
     qint64 chunks = 0;
-    const qint64 expectedChars =
-        utf8 ? LogCharsFor(TUtf8Stream().Decode(payload)) : LogCharsFor(payload, hex);
+    const qint64 expectedChars = utf8 ? DecodedLogChars(payload) : LogCharsFor(payload, hex);
     // The serial component of the window, found as a child: its display is wrapped below.
     auto* port = form.findChild<TComPort*>();
     const auto display = port->ReceiveBytesCallBack;
