@@ -307,15 +307,17 @@ size_t TCommThread::ReadAhead() {
             return got;
         const ssize_t n = FDevice->Read(to, room);
         if (n > 0) {
+            size_t held = 0;
             {
                 std::lock_guard lock(FReadMutex);
                 FAheadHeld += size_t(n);
+                held = FAheadHeld;
             }
             got += size_t(n);
             // An eager worker hands off the next chunk as soon as the window has finished
             // with this one and a chunk worth the trip has come; reading on to the end first
             // would keep the window idle.
-            if (FEagerRead && !FPosted && FAheadHeld >= kWorthAHandOff)
+            if (FEagerRead && !FPosted && held >= kWorthAHandOff)
                 return got;
             continue;
         }
