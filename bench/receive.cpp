@@ -358,9 +358,8 @@ int main(int argc, char* argv[]) {
                 "runs");
     QApplication app(argc, argv);
     int worst = 0;
-    const int repeats = std::max(1, qEnvironmentVariableIntValue("BENCH_RECEIVE_REPEATS") > 0
-                                        ? qEnvironmentVariableIntValue("BENCH_RECEIVE_REPEATS")
-                                        : 3);
+    const int askedRepeats = qEnvironmentVariableIntValue("BENCH_RECEIVE_REPEATS");
+    const int repeats = askedRepeats > 0 ? askedRepeats : 3;
     std::map<QByteArray, QByteArray> payloads;
     for (const char* kind : {"printable", "random", "turkish"})
         payloads[kind] = Payload(QString::fromLatin1(kind), FloodBytes);

@@ -16,11 +16,10 @@ namespace {
 // still read while the window is busy elsewhere.
 constexpr size_t kReadAheadLimit = size_t(4) << 20;
 constexpr size_t kReadAheadPiece = size_t(64) << 10;
-// What one receive event hands over at most: a few milliseconds of the window's work, so
-// that it stays responsive; what is left makes the next event at once.
-constexpr uint32_t kMostPerReceiveEvent = uint32_t(64) << 10;
-// While a flood keeps coming, a hand-off waits for this much.
-constexpr size_t kWorthAHandOff = size_t(64) << 10;
+// A flood's chunk: while bytes keep coming, a hand-off waits until this much has come, and
+// one receive event hands over at most this much (a few milliseconds of the window's work,
+// so that it stays responsive); what is left makes the next event at once.
+constexpr uint32_t kFloodChunk = uint32_t(64) << 10;
 
 // The state the opening leaves before the chosen settings are applied.
 constexpr TLineSettings OpeningSettings{9600, 8, ptEVEN, sbONE};
@@ -317,7 +316,7 @@ size_t TCommThread::ReadAhead() {
             // An eager worker hands off the next chunk as soon as the window has finished
             // with this one and a chunk worth the trip has come; reading on to the end first
             // would keep the window idle.
-            if (FEagerRead && !FPosted && held >= kWorthAHandOff)
+            if (FEagerRead && !FPosted && held >= kFloodChunk)
                 return got;
             continue;
         }
@@ -383,7 +382,7 @@ void TCommThread::FinishHandOff(uint64_t sequence) {
 void TCommThread::HandleCommEvent(const TCommEvent& event) {
     uint32_t mask = event.EventMask;
     if (mask & EV_RXCHAR) {
-        const uint32_t waiting = std::min(uint32_t(BytesWaiting()), kMostPerReceiveEvent);
+        const uint32_t waiting = std::min(uint32_t(BytesWaiting()), kFloodChunk);
         // Copies: a handler may unassign them while it runs.
         if (TReceiveNotify onReceive = FOnReceive)
             onReceive(waiting);

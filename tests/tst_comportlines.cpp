@@ -8,7 +8,6 @@
 #include "serial/fake/FakeSerialDevice.h"
 
 #include <QTest>
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
