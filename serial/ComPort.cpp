@@ -100,13 +100,16 @@ void TComPort::ServeHandOff() {
     TCommEvent event;
     if (!thread || !thread->TakeHandOff(event))
         return; // served already, by Close
-    // The worker is released however the handlers end, an exception included.
-    struct TRelease {
-        TCommThread& Thread;
-        uint64_t Sequence;
-        ~TRelease() { Thread.FinishHandOff(Sequence); }
-    } release{*thread, event.Sequence};
-    thread->HandleCommEvent(event);
+    {
+        // The worker is released however the handlers end, an exception included.
+        struct TRelease {
+            TCommThread& Thread;
+            uint64_t Sequence;
+            ~TRelease() { Thread.FinishHandOff(Sequence); }
+        } release{*thread, event.Sequence};
+        thread->HandleCommEvent(event);
+    }
+    thread->AwaitFloodChunk();
 }
 
 void TComPort::SetReceiveMode(TReceiveMode value) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -20,6 +22,26 @@ constexpr size_t kReadAheadPiece = size_t(64) << 10;
 // one receive event hands over at most this much (a few milliseconds of the window's work,
 // so that it stays responsive); what is left makes the next event at once.
 constexpr uint32_t kFloodChunk = uint32_t(64) << 10;
+// How long the component's thread waits for a flood's next chunk before it sleeps: the
+// worker needs a few hundred microseconds for a chunk from a pty.
+constexpr auto kFloodChunkWait = std::chrono::milliseconds(1);
+// Waiting without sleeping takes a CPU; with fewer than this many, it is the CPU of the very
+// threads that bring the next chunk (the worker, the kernel's tty work, the peer).
+constexpr int kCpusToWaitAwake = 3;
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
+
+bool EnoughCpusToWaitAwake() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) >= kCpusToWaitAwake;
+}
 
 // The state the opening leaves before the chosen settings are applied.
 constexpr TLineSettings OpeningSettings{9600, 8, ptEVEN, sbONE};
@@ -383,6 +405,7 @@ void TCommThread::HandleCommEvent(const TCommEvent& event) {
     uint32_t mask = event.EventMask;
     if (mask & EV_RXCHAR) {
         const uint32_t waiting = std::min(uint32_t(BytesWaiting()), kFloodChunk);
+        FFloodChunkDelivered = FEagerRead && waiting == kFloodChunk;
         // Copies: a handler may unassign them while it runs.
         if (TReceiveNotify onReceive = FOnReceive)
             onReceive(waiting);
@@ -393,6 +416,24 @@ void TCommThread::HandleCommEvent(const TCommEvent& event) {
     if (mask != 0) {
         if (TLineEventNotify lineEvent = FLineEvent)
             lineEvent(mask, event.ModemStatus);
+    }
+}
+
+// Sleeping between a flood's chunks and being woken for each costs far more than the wait
+// itself: on a virtual machine, a thread that sleeps and wakes every few hundred microseconds
+// slowed a pty's reader by a third, where one that stays busy did not. The wait ends with the
+// flood: a chunk that is not full sets no wait, and the event loop runs between chunks.
+void TCommThread::AwaitFloodChunk() {
+    static const bool worthIt = EnoughCpusToWaitAwake();
+    if (!FFloodChunkDelivered || !worthIt)
+        return;
+    FFloodChunkDelivered = false;
+    const auto until = std::chrono::steady_clock::now() + kFloodChunkWait;
+    while (!FPosted.load(std::memory_order_acquire) && !FDeviceGone && !FTerminated) {
+        for (int i = 0; i < 64; ++i)
+            CpuRelax();
+        if (std::chrono::steady_clock::now() >= until)
+            return;
     }
 }
 

@@ -72,6 +72,9 @@ public:
     bool TakeHandOff(TCommEvent& event);
     void FinishHandOff(uint64_t sequence);
     void HandleCommEvent(const TCommEvent& event);
+    // After a flood's full chunk, waits up to a millisecond for the worker to post the next
+    // one, so that the component's thread goes straight on instead of sleeping between them.
+    void AwaitFloodChunk();
 
     // Writes what the device takes now and queues the rest; the worker sends the queue
     // when the port is writable. Returns the count written at once.
@@ -137,6 +140,8 @@ private:
     std::atomic<bool> FPosted{false};
     bool FTaken = false;
     bool FEnded = false;
+    // The last receive event handed over a full flood chunk; the component's thread alone.
+    bool FFloodChunkDelivered = false;
 
     TOutputQueue FOutput;
 
