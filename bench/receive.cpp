@@ -417,9 +417,8 @@ int main(int argc, char* argv[]) {
         "its runs; ratio: the two medians; runs: each run against the mean of the readers just "
         "before and after it; UI ns: CPU of the window's thread per received "
         "byte during the flood (with three CPUs or more, this includes its waits for the "
-        "flood's next chunk, which it spends awake); rd ns: CPU of the plain reader per byte; B/B: "
-        "peak memory above "
-        "the start per received byte at 64 MiB and 1 GiB; log "
+        "flood's next chunk, which it spends awake); rd ns: CPU of the plain reader per byte; "
+        "B/B: peak memory above the start per received byte at 64 MiB and 1 GiB; log "
         "B/B: the log's count of its memory per received byte at the end; "
         "ms@N: display ms per MiB at N MiB of log (median of 8); chunk: bytes per "
         "receive event on average\n");

@@ -421,8 +421,8 @@ void TCommThread::HandleCommEvent(const TCommEvent& event) {
 
 // Sleeping between a flood's chunks and being woken for each costs far more than the wait
 // itself: on a virtual machine, a thread that sleeps and wakes every few hundred microseconds
-// slowed a pty's reader by a third, where one that stays busy did not. The wait ends with the
-// flood: a chunk that is not full sets no wait, and the event loop runs between chunks.
+// slowed a pty's reader by about two fifths, where one that stays busy did not. The wait ends with
+// the flood: a chunk that is not full sets no wait, and the event loop runs between chunks.
 void TCommThread::AwaitFloodChunk() {
     static const bool worthIt = EnoughCpusToWaitAwake();
     if (!FFloodChunkDelivered || !worthIt)
